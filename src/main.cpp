@@ -1,1 +1,54 @@
-int main() { return 0; }
+// The program: pick a ROM, start SDL, load the ROM and run it one instruction per pass until + is held.
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+
+#include "chip8.h"
+#include "mainloop.h"
+#include "picker.h"
+#include "presenter.h"
+
+namespace {
+
+// The window or the renderer could not be created. Any value but 0 would do; 1 is the usual failure.
+constexpr int g_exitNoScreen = 1;
+constexpr int g_exitRomNotLoaded = -1;
+
+} // namespace
+
+int main(int, char**) {
+    char filename[255];
+    getFile(filename);
+
+    SDL_Init(0x7231); // every subsystem; the console reports a failure for haptics, which does not matter
+
+    SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
+                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (window == nullptr) {
+        SDL_Quit();
+        return g_exitNoScreen;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) {
+        SDL_Quit();
+        return g_exitNoScreen;
+    }
+    fitScreen(renderer);
+
+    int status = 0;
+    Chip8 chip8;
+    if (chip8.LoadRom(std::string(filename, strnlen(filename, sizeof filename)))) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        while (mainLoopPass(chip8, renderer)) {
+        }
+    } else {
+        status = g_exitRomNotLoaded;
+    }
+
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}

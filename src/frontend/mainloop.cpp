@@ -1,0 +1,30 @@
+#include "mainloop.h"
+
+#include <cstdint>
+
+#include "chip8.h"
+#include "keypad.h"
+#include "presenter.h"
+#include "runtime.h"
+
+bool mainLoopPass(Chip8& chip8, SDL_Renderer* renderer) {
+    if (!appletMainLoop()) {
+        return false;
+    }
+    hidScanInput();
+    const std::uint64_t kDown = hidKeysDown(CONTROLLER_P1_AUTO);
+    const std::uint64_t kHeld = hidKeysHeld(CONTROLLER_P1_AUTO);
+    if (kHeld & KEY_PLUS) {
+        return false;
+    }
+
+    mapKeypad(kDown | kHeld, chip8.keys);
+    chip8.EmulateCycle();
+
+    if (chip8.drawFlag) {
+        presentScreen(renderer, chip8.gfx);
+        chip8.drawFlag = false;
+        chip8.ResetKeys();
+    }
+    return true;
+}
