@@ -1,0 +1,193 @@
+// The presenter on a real window: run under a private X server (tests/with-xvfb.sh) whose screen size
+// picks the suite, 1280 x 720 for exact pixels or a larger display for the scaled picture.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "presenter.h"
+
+namespace {
+
+using Display = std::array<std::uint8_t, 64 * 32>;
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+constexpr Rgb g_background{40, 40, 60};
+constexpr Rgb g_lit{255, 255, 200};
+
+void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << "(" << +c.r << ", " << +c.g << ", " << +c.b << ")";
+}
+
+// A full-screen window and software renderer, set up as the program sets them up.
+class Screen : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
+                                  SDL_WINDOW_FULLSCREEN_DESKTOP);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        fitScreen(renderer);
+    }
+    void TearDown() override {
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_Quit();
+    }
+
+    // The pixels the last present left on the window, row by row.
+    std::vector<Rgb> shown(int& width, int& height) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        width = surface->w;
+        height = surface->h;
+        std::vector<Rgb> pixels;
+        pixels.reserve(static_cast<std::size_t>(width * height));
+        SDL_LockSurface(surface);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t value = 0;
+                SDL_memcpy(&value, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+                Rgb c{};
+                SDL_GetRGB(value, surface->format, &c.r, &c.g, &c.b);
+                pixels.push_back(c);
+            }
+        }
+        SDL_UnlockSurface(surface);
+        return pixels;
+    }
+
+    Rgb shownAt(int x, int y) {
+        int width = 0;
+        int height = 0;
+        return shown(width, height)[static_cast<std::size_t>(y * width + x)];
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+Display withCells(std::initializer_list<std::pair<int, int>> cells, std::uint8_t value = 1) {
+    Display gfx{};
+    for (auto [x, y] : cells) {
+        gfx[static_cast<std::size_t>(y * 64 + x)] = value;
+    }
+    return gfx;
+}
+
+Display allLit() {
+    Display gfx{};
+    gfx.fill(1);
+    return gfx;
+}
+
+// What a display of any size must show: the 1280 x 720 picture scaled by a whole factor and centred,
+// the margins and bars in the background colour.
+std::vector<Rgb> expectedFrame(const Display& gfx, int width, int height) {
+    const int scale = std::min(width / g_screenWidth, height / g_screenHeight);
+    const int left = (width - g_screenWidth * scale) / 2;
+    const int top = (height - g_screenHeight * scale) / 2;
+    std::vector<Rgb> pixels(static_cast<std::size_t>(width * height), g_background);
+    for (int cy = 0; cy < 32; ++cy) {
+        for (int cx = 0; cx < 64; ++cx) {
+            if (gfx[static_cast<std::size_t>(cy * 64 + cx)] != 1) {
+                continue;
+            }
+            const int x0 = left + (122 + 16 * cx) * scale;
+            const int y0 = top + (84 + 16 * cy) * scale;
+            for (int y = y0; y < y0 + 16 * scale; ++y) {
+                for (int x = x0; x < x0 + 16 * scale; ++x) {
+                    pixels[static_cast<std::size_t>(y * width + x)] = g_lit;
+                }
+            }
+        }
+    }
+    return pixels;
+}
+
+using PresenterExactPixels = Screen;
+
+TEST_F(PresenterExactPixels, TargetIsTheWholeScreen) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+}
+
+TEST_F(PresenterExactPixels, FirstAndLastCellSitAtTheirCorners) {
+    presentScreen(renderer, withCells({{0, 0}, {63, 31}}));
+    // Cell (0, 0) covers (122, 84) to (137, 99); cell (63, 31) covers (1130, 580) to (1145, 595).
+    EXPECT_EQ(shownAt(122, 84), g_lit);
+    EXPECT_EQ(shownAt(137, 99), g_lit);
+    EXPECT_EQ(shownAt(121, 84), g_background);
+    EXPECT_EQ(shownAt(122, 83), g_background);
+    EXPECT_EQ(shownAt(138, 99), g_background);
+    EXPECT_EQ(shownAt(1130, 580), g_lit);
+    EXPECT_EQ(shownAt(1145, 595), g_lit);
+    EXPECT_EQ(shownAt(1129, 595), g_background);
+    EXPECT_EQ(shownAt(1146, 595), g_background);
+    EXPECT_EQ(shownAt(1145, 596), g_background);
+}
+
+TEST_F(PresenterExactPixels, AllLitIsOneBlockWithBackgroundAround) {
+    presentScreen(renderer, allLit());
+    EXPECT_EQ(shownAt(122, 84), g_lit);
+    EXPECT_EQ(shownAt(1145, 595), g_lit);
+    EXPECT_EQ(shownAt(121, 300), g_background);
+    EXPECT_EQ(shownAt(1146, 300), g_background);
+    EXPECT_EQ(shownAt(600, 83), g_background);
+    EXPECT_EQ(shownAt(600, 596), g_background);
+}
+
+// Whole frames, pixel for pixel, for a few displays; each present starts from a full clear, so a frame
+// never keeps anything of the one before.
+TEST_F(PresenterExactPixels, WholeFramesMatch) {
+    const Display frames[] = {
+        Display{},                      // all dark
+        allLit(),                       //
+        withCells({{5, 7}}, 2),         // a cell holding 2 is background
+        withCells({{0, 0}, {63, 31}}),  //
+        withCells({{31, 15}, {32, 16}}) //
+    };
+    for (const Display& gfx : frames) {
+        presentScreen(renderer, gfx);
+        int width = 0;
+        int height = 0;
+        const std::vector<Rgb> pixels = shown(width, height);
+        ASSERT_EQ(pixels, expectedFrame(gfx, width, height));
+    }
+}
+
+using PresenterScaled = Screen;
+
+// A 2560 x 1600 display: the picture is doubled and centred between two 80-pixel bars.
+TEST_F(PresenterScaled, KeepsTheAspectOnALargerDisplay) {
+    const Display gfx = withCells({{0, 0}, {63, 31}, {10, 20}});
+    presentScreen(renderer, gfx);
+    int width = 0;
+    int height = 0;
+    const std::vector<Rgb> pixels = shown(width, height);
+    ASSERT_EQ(width, 2560);
+    ASSERT_EQ(height, 1600);
+    EXPECT_EQ(pixels, expectedFrame(gfx, width, height));
+    EXPECT_EQ(shownAt(244, 248), g_lit);
+    EXPECT_EQ(shownAt(243, 248), g_background);
+    EXPECT_EQ(shownAt(2291, 1271), g_lit);
+    EXPECT_EQ(shownAt(2292, 1271), g_background);
+}
+
+} // namespace
