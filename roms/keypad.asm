@@ -25,8 +25,10 @@
 ENTRY = 4               ; bytes per table entry
 KEYS = 16
 
-COLUMN0 = 12            ; x of the left column; columns are 12 pixels apart
-ROW0 = 2                ; y of the top row; rows are 7 pixels apart
+COLUMN0 = 12            ; x of the left column
+COLUMN_STEP = 12
+ROW0 = 1                ; y of the top row
+ROW_STEP = 8
 BAR = 6                 ; the marker bar sits this far below a digit's top row
 
 start:
@@ -77,19 +79,19 @@ bar:
 
 ; The keypad in reading order: key, x, y and whether its digit is shown now (written by the program).
 table:
-    db 0x1, COLUMN0 + 0 * 12, ROW0 + 0 * 7, 0
-    db 0x2, COLUMN0 + 1 * 12, ROW0 + 0 * 7, 0
-    db 0x3, COLUMN0 + 2 * 12, ROW0 + 0 * 7, 0
-    db 0xC, COLUMN0 + 3 * 12, ROW0 + 0 * 7, 0
-    db 0x4, COLUMN0 + 0 * 12, ROW0 + 1 * 7, 0
-    db 0x5, COLUMN0 + 1 * 12, ROW0 + 1 * 7, 0
-    db 0x6, COLUMN0 + 2 * 12, ROW0 + 1 * 7, 0
-    db 0xD, COLUMN0 + 3 * 12, ROW0 + 1 * 7, 0
-    db 0x7, COLUMN0 + 0 * 12, ROW0 + 2 * 7, 0
-    db 0x8, COLUMN0 + 1 * 12, ROW0 + 2 * 7, 0
-    db 0x9, COLUMN0 + 2 * 12, ROW0 + 2 * 7, 0
-    db 0xE, COLUMN0 + 3 * 12, ROW0 + 2 * 7, 0
-    db 0xA, COLUMN0 + 0 * 12, ROW0 + 3 * 7, 0
-    db 0x0, COLUMN0 + 1 * 12, ROW0 + 3 * 7, 0
-    db 0xB, COLUMN0 + 2 * 12, ROW0 + 3 * 7, 0
-    db 0xF, COLUMN0 + 3 * 12, ROW0 + 3 * 7, 0
+    db 0x1, COLUMN0 + 0 * COLUMN_STEP, ROW0 + 0 * ROW_STEP, 0
+    db 0x2, COLUMN0 + 1 * COLUMN_STEP, ROW0 + 0 * ROW_STEP, 0
+    db 0x3, COLUMN0 + 2 * COLUMN_STEP, ROW0 + 0 * ROW_STEP, 0
+    db 0xC, COLUMN0 + 3 * COLUMN_STEP, ROW0 + 0 * ROW_STEP, 0
+    db 0x4, COLUMN0 + 0 * COLUMN_STEP, ROW0 + 1 * ROW_STEP, 0
+    db 0x5, COLUMN0 + 1 * COLUMN_STEP, ROW0 + 1 * ROW_STEP, 0
+    db 0x6, COLUMN0 + 2 * COLUMN_STEP, ROW0 + 1 * ROW_STEP, 0
+    db 0xD, COLUMN0 + 3 * COLUMN_STEP, ROW0 + 1 * ROW_STEP, 0
+    db 0x7, COLUMN0 + 0 * COLUMN_STEP, ROW0 + 2 * ROW_STEP, 0
+    db 0x8, COLUMN0 + 1 * COLUMN_STEP, ROW0 + 2 * ROW_STEP, 0
+    db 0x9, COLUMN0 + 2 * COLUMN_STEP, ROW0 + 2 * ROW_STEP, 0
+    db 0xE, COLUMN0 + 3 * COLUMN_STEP, ROW0 + 2 * ROW_STEP, 0
+    db 0xA, COLUMN0 + 0 * COLUMN_STEP, ROW0 + 3 * ROW_STEP, 0
+    db 0x0, COLUMN0 + 1 * COLUMN_STEP, ROW0 + 3 * ROW_STEP, 0
+    db 0xB, COLUMN0 + 2 * COLUMN_STEP, ROW0 + 3 * ROW_STEP, 0
+    db 0xF, COLUMN0 + 3 * COLUMN_STEP, ROW0 + 3 * ROW_STEP, 0
