@@ -1,0 +1,212 @@
+// The real program end to end: headless on SDL's dummy video driver, on the virtual clock, driven by an
+// input script against a temporary card. Test ROMs report what they found by ending on an unrecognised
+// word of their own, whose error line the program then writes on every pass.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1; // the exit status as the shell sees it
+    std::string out;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "chip8-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        romFolder = root / "card" / "switch" / "roms" / "chip8";
+        fs::create_directories(romFolder);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void addRom(const std::string& name, std::initializer_list<std::uint16_t> words) {
+        std::ofstream rom(romFolder / name, std::ios::binary);
+        for (std::uint16_t word : words) {
+            rom.put(static_cast<char>(word >> 8)).put(static_cast<char>(word & 0xFF));
+        }
+    }
+
+    std::string romPath(const std::string& name) const { return (romFolder / name).string(); }
+
+    // Runs the program with the given input script; `extra` adds settings (NAME=value).
+    Outcome run(const std::string& script, std::initializer_list<std::string> extra = {}) {
+        std::ofstream(root / "input.txt") << script;
+        std::vector<std::string> settings = {
+            "SDL_VIDEODRIVER=dummy",
+            "SDL_AUDIODRIVER=dummy",
+            "CHIP8_VIRTUAL_CLOCK=1",
+            "CHIP8_SDCARD=" + (root / "card").string(),
+            "CHIP8_INPUT_SCRIPT=" + (root / "input.txt").string(),
+        };
+        settings.insert(settings.end(), extra);
+        std::vector<char*> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).starts_with("CHIP8_") || std::string_view(*e).starts_with("SDL_")) {
+                continue;
+            }
+            env.push_back(*e);
+        }
+        for (std::string& s : settings) {
+            env.push_back(s.data());
+        }
+        env.push_back(nullptr);
+
+        const std::string outPath = (root / "stdout.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string binary = CHIP8_BINARY;
+        char* argv[] = {binary.data(), nullptr};
+        pid_t pid = 0;
+        Outcome outcome;
+        const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0) {
+            return outcome;
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        EXPECT_TRUE(WIFEXITED(wstatus)) << "the program did not exit normally";
+        outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        outcome.out = readFile(outPath);
+        return outcome;
+    }
+
+    // The standard output a run starts with when it loads the named ROM of `size` bytes.
+    std::string loaded(const std::string& name, std::size_t size) const {
+        return "Loading: " + romPath(name) + "\nSize: " + std::to_string(size) + " bytes \n";
+    }
+
+    fs::path root;
+    fs::path romFolder;
+};
+
+// The first line after the loader's two, and how often it repeats back to back.
+std::pair<std::string, int> reportAfterLoading(const std::string& out) {
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::string first;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        if (count == 0) {
+            first = line;
+        } else if (line != first) {
+            break;
+        }
+        ++count;
+    }
+    return {first, count};
+}
+
+TEST_F(Program, RunsTheChosenRomAndQuitsOnPlus) {
+    addRom("spin.ch8", {0x1200}); // jumps to itself
+    const Outcome outcome = run("2 A\n3\n10 PLUS\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, loaded("spin.ch8", 2));
+}
+
+// The first instruction would write an error line, so none may appear.
+TEST_F(Program, PlusStillHeldFromThePickerEndsBeforeTheFirstInstruction) {
+    addRom("error.ch8", {0x0123});
+    const Outcome outcome = run("2 PLUS\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, loaded("error.ch8", 2));
+}
+
+TEST_F(Program, UnloadablePathsEndWithMinusOne) {
+    // An empty folder leaves the picker's message as the path.
+    Outcome outcome = run("2 A\n");
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "Loading: Couldn't find any files in that folder!\nCould not load file.\n");
+
+    std::ofstream(romFolder / "big.ch8", std::ios::binary) << std::string(3585, '\x12');
+    outcome = run("2 A\n");
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "Loading: " + romPath("big.ch8") + "\nSize: 3585 bytes \nError: Rom too large\n");
+}
+
+TEST_F(Program, AnUnrecognisedWordRepeatsItsLineUntilPlus) {
+    addRom("error.ch8", {0x0123});
+    const Outcome outcome = run("2 A\n3\n6 PLUS\n");
+    EXPECT_EQ(outcome.status, 0);
+    const auto [line, count] = reportAfterLoading(outcome.out);
+    EXPECT_EQ(line, "Error: Unknown opcode [0x000]: 0x123");
+    EXPECT_GT(count, 100); // one line per pass over two frames of the virtual clock
+    EXPECT_TRUE(outcome.out.starts_with(loaded("error.ch8", 2)));
+}
+
+// A at frame 10 only. Once the ROM sees key 4, it spins without drawing for far longer than the button
+// stays down, tests the key again (still pressed: only a present releases keys), draws (a present) and
+// tests once more (released).
+TEST_F(Program, AKeyStaysPressedUntilTheNextPresent) {
+    addRom("lifetime.ch8", {
+                               0x6004, // 200: V0 = 4
+                               0xE09E, // 202: skip if key V0
+                               0x1202, // 204: wait for it
+                               0x6200, // 206: V2 = 0 (outer count)
+                               0x6100, // 208: V1 = 0 (inner count)
+                               0x7101, // 20A: V1 += 1
+                               0x3100, // 20C: skip if V1 = 0
+                               0x120A, // 20E: inner loop
+                               0x7201, // 210: V2 += 1
+                               0x3210, // 212: skip if V2 = 16: 16 x 256 x 3 passes, about 7 frames
+                               0x1208, // 214: outer loop
+                               0xE09E, // 216: skip if key V0 still reads pressed
+                               0x0F11, // 218: fail: released before a present
+                               0xD335, // 21A: draw: present, keys released
+                               0xE0A1, // 21C: skip if key V0 reads released
+                               0x0F21, // 21E: fail: still pressed after the present
+                               0x0AA1, // 220: pass
+                           });
+    const Outcome outcome = run("2 A\n3\n10 A\n11\n40 PLUS\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0xAA1");
+}
+
+// A held from frame 10 on: right after the present that released it, the next pass sets it again before
+// its instruction runs.
+TEST_F(Program, AHeldKeyIsSetAgainAfterEachPresent) {
+    addRom("held.ch8", {
+                           0x6004, // 200: V0 = 4
+                           0xE09E, // 202: skip if key V0
+                           0x1202, // 204: wait for it
+                           0xD335, // 206: draw: present, keys released
+                           0xE09E, // 208: skip if key V0 reads pressed again
+                           0x0F31, // 20A: fail
+                           0x0AB1, // 20C: pass
+                       });
+    const Outcome outcome = run("2 A\n3\n10 A\n20 A PLUS\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0xAB1");
+}
+
+} // namespace
