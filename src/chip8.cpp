@@ -1,7 +1,293 @@
 #include "chip8.h"
 
-Chip8::Chip8() { Initialize(); }
-void Chip8::EmulateCycle() {}
-bool Chip8::LoadRom(const std::string&) { return false; }
-void Chip8::ResetKeys() {}
-void Chip8::Initialize() {}
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kProgramStart = 0x200;
+constexpr std::int32_t kMaxRomSize = 4096 - kProgramStart;
+
+} // namespace
+
+// The hexadecimal digit font, glyphs 0 to F of five rows each; the high four bits are the pixels.
+constexpr std::array<std::uint8_t, 80> g_chip8FontSet = {
+    0xF0, 0x90, 0x90, 0x90, 0xF0, // 0
+    0x20, 0x60, 0x20, 0x20, 0x70, // 1
+    0xF0, 0x10, 0xF0, 0x80, 0xF0, // 2
+    0xF0, 0x10, 0xF0, 0x10, 0xF0, // 3
+    0x90, 0x90, 0xF0, 0x10, 0x10, // 4
+    0xF0, 0x80, 0xF0, 0x10, 0xF0, // 5
+    0xF0, 0x80, 0xF0, 0x90, 0xF0, // 6
+    0xF0, 0x10, 0x20, 0x40, 0x40, // 7
+    0xF0, 0x90, 0xF0, 0x90, 0xF0, // 8
+    0xF0, 0x90, 0xF0, 0x10, 0xF0, // 9
+    0xF0, 0x90, 0xF0, 0x90, 0x90, // A
+    0xE0, 0x90, 0xE0, 0x90, 0xE0, // B
+    0xF0, 0x80, 0x80, 0x80, 0xF0, // C
+    0xE0, 0x90, 0x90, 0x90, 0xE0, // D
+    0xF0, 0x80, 0xF0, 0x80, 0xF0, // E
+    0xF0, 0x80, 0xF0, 0x80, 0x80, // F
+};
+
+Chip8::Chip8() {
+    Initialize();
+}
+
+void Chip8::ResetKeys() {
+    keys.fill(0);
+}
+
+void Chip8::Initialize() {
+    keys.fill(0);
+    stack.fill(0);
+    registers.fill(0);
+    gfx.fill(0);
+    memory.fill(0);
+    std::copy(g_chip8FontSet.begin(), g_chip8FontSet.end(), memory.begin());
+    programCounter = kProgramStart;
+    opcode = 0;
+    indexRegister = 0;
+    stackPointer = 0;
+    delayTimer = 0;
+    audioTimer = 0;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    drawFlag = true;
+}
+
+void Chip8::EmulateCycle() {
+    opcode = static_cast<std::uint16_t>(At(programCounter) << 8 | At(programCounter + 1u));
+    programCounter += 2; // on to the next word, unless the instruction sets PC itself
+    const unsigned x = (opcode >> 8) & 0xF;
+    const unsigned y = (opcode >> 4) & 0xF;
+    const unsigned n = opcode & 0xF;
+    const unsigned nn = opcode & 0xFF;
+    const unsigned nnn = opcode & 0xFFF;
+    const unsigned vx = registers[x];
+    const unsigned vy = registers[y];
+
+    switch (opcode >> 12) {
+    case 0x0:
+        switch (n) {
+        case 0x0: ClearDisplay(); break;
+        case 0xE: Return(); break;
+        default: UnknownOpcode("0x000"); break;
+        }
+        break;
+    case 0x1: programCounter = nnn; break;
+    case 0x2: Call(nnn); break;
+    case 0x3: Skip(vx == nn); break;
+    case 0x4: Skip(vx != nn); break;
+    case 0x5: Skip(vx == vy); break;
+    case 0x6: registers[x] = nn; break;
+    case 0x7: registers[x] = vx + nn; break;
+    case 0x8:
+        switch (n) {
+        case 0x0: registers[x] = vy; break;
+        case 0x1: registers[x] = vx | vy; break;
+        case 0x2: registers[x] = vx & vy; break;
+        case 0x3: registers[x] = vx ^ vy; break;
+        case 0x4: SetWithFlag(x, vx + vy, vx + vy > 0xFF); break;
+        case 0x5: SetWithFlag(x, vx - vy, vx >= vy); break;
+        case 0x6: SetWithFlag(x, vx >> 1, vx & 1); break;
+        case 0x7: SetWithFlag(x, vy - vx, vy >= vx); break;
+        case 0xE: SetWithFlag(x, vx << 1, vx >> 7); break;
+        default: UnknownOpcode("0x8000"); break;
+        }
+        break;
+    case 0x9: Skip(vx != vy); break;
+    case 0xA: indexRegister = nnn; break;
+    case 0xB: programCounter = nnn + registers[0]; break;
+    case 0xC: registers[x] = (std::rand() % 255) & nn; break;
+    case 0xD: DrawSprite(vx, vy, n); break;
+    case 0xE:
+        switch (nn) {
+        case 0x9E: Skip(KeyPressed(vx)); break;
+        case 0xA1: Skip(!KeyPressed(vx)); break;
+        default: UnknownOpcode("0xE000"); break;
+        }
+        break;
+    case 0xF:
+        switch (nn) {
+        case 0x07: registers[x] = delayTimer; break;
+        case 0x0A:
+            if (!WaitForKey(x)) {
+                return; // the timers stand still while the machine waits
+            }
+            break;
+        case 0x15: delayTimer = vx; break;
+        case 0x18: audioTimer = vx; break;
+        case 0x1E: AddToIndex(vx); break;
+        case 0x29: indexRegister = vx * 5; break;
+        case 0x33: StoreDigits(vx); break;
+        case 0x55: StoreRegisters(x); break;
+        case 0x65: LoadRegisters(x); break;
+        default: UnknownOpcode("0xF000"); break;
+        }
+        break;
+    }
+    StepTimers();
+}
+
+// Addresses past 0xFFF wrap to 12 bits: for fetches, sprite rows and FX33, FX55 and FX65 alike.
+std::uint8_t& Chip8::At(unsigned address) {
+    return memory[address & 0xFFF];
+}
+
+// The stack is a ring of 16: a call on a full stack overwrites the oldest entry, a return on an
+// empty one takes entry 15; the stack pointer is taken modulo 16, so no value of it indexes outside.
+void Chip8::Call(unsigned address) {
+    stack[stackPointer & 0xF] = programCounter - 2u;
+    ++stackPointer;
+    programCounter = address;
+}
+
+void Chip8::Return() {
+    --stackPointer;
+    programCounter = stack[stackPointer & 0xF] + 2;
+}
+
+// Result and flag come from the registers as they were before; VF is written last, so it always ends
+// as the flag, also when X is F.
+void Chip8::SetWithFlag(unsigned x, unsigned result, unsigned flag) {
+    registers[x] = result;
+    registers[0xF] = flag;
+}
+
+void Chip8::AddToIndex(unsigned value) {
+    const unsigned sum = indexRegister + value;
+    indexRegister = sum;
+    registers[0xF] = sum > 0xFF;
+}
+
+// The sprite starts at VX mod 64, VY mod 32 and is clipped: pixels right of column 63 or below row 31
+// are neither drawn nor collide.
+void Chip8::DrawSprite(unsigned column, unsigned row, unsigned height) {
+    const unsigned left = column % 64;
+    const unsigned top = row % 32;
+    registers[0xF] = 0;
+    for (unsigned r = 0; r < height && top + r < 32; ++r) {
+        const unsigned bits = At(indexRegister + r);
+        for (unsigned c = 0; c < 8 && left + c < 64; ++c) {
+            if ((bits & (0x80u >> c)) == 0) {
+                continue;
+            }
+            std::uint8_t& cell = gfx[(top + r) * 64 + left + c];
+            if (cell == 1) {
+                registers[0xF] = 1;
+            }
+            cell ^= 1;
+        }
+    }
+    drawFlag = true;
+}
+
+// A key value above 0xF names no key of the keypad, so it counts as not pressed.
+bool Chip8::KeyPressed(unsigned key) const {
+    return key < keys.size() && keys[key] != 0;
+}
+
+bool Chip8::WaitForKey(unsigned x) {
+    bool found = false;
+    for (unsigned k = 0; k < keys.size(); ++k) {
+        if (keys[k] != 0) {
+            registers[x] = k;
+            found = true;
+        }
+    }
+    if (!found) {
+        programCounter -= 2;
+    }
+    return found;
+}
+
+void Chip8::StoreDigits(unsigned value) {
+    At(indexRegister) = value / 100;
+    At(indexRegister + 1u) = value / 10 % 10;
+    At(indexRegister + 2u) = value % 10;
+}
+
+void Chip8::StoreRegisters(unsigned x) {
+    for (unsigned i = 0; i <= x; ++i) {
+        At(indexRegister + i) = registers[i];
+    }
+    indexRegister += x + 1;
+}
+
+void Chip8::LoadRegisters(unsigned x) {
+    for (unsigned i = 0; i <= x; ++i) {
+        registers[i] = At(indexRegister + i);
+    }
+    indexRegister += x + 1;
+}
+
+void Chip8::ClearDisplay() {
+    gfx.fill(0);
+    drawFlag = true;
+}
+
+// The machine stays on an unrecognised word and reports it on every cycle.
+void Chip8::UnknownOpcode(const char* group) {
+    std::printf("Error: Unknown opcode [%s]: 0x%X\n", group, static_cast<unsigned>(opcode));
+    programCounter -= 2;
+}
+
+void Chip8::StepTimers() {
+    if (delayTimer != 0) {
+        --delayTimer;
+    }
+    if (audioTimer != 0) {
+        if (audioTimer == 1) {
+            std::cout << "Beep!\n";
+        }
+        --audioTimer;
+    }
+}
+
+bool Chip8::LoadRom(const std::string& filePath) {
+    Initialize();
+    std::cout << "Loading: " << filePath << "\n";
+    const auto refuse = [] {
+        std::cout << "Could not load file.\n";
+        return false;
+    };
+
+    // Only a regular file is opened: a FIFO would block the open, and a directory or a device has no
+    // image size.
+    struct stat info {};
+    if (stat(filePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return refuse();
+    }
+    std::ifstream rom(filePath, std::ios::in | std::ios::binary | std::ios::ate);
+    if (!rom.is_open()) {
+        return refuse();
+    }
+    // A size that cannot be found, or does not fit a signed 32-bit count, is refused like an unopenable
+    // file.
+    const std::streamoff end = rom.tellg();
+    if (end < 0 || end > std::numeric_limits<std::int32_t>::max()) {
+        return refuse();
+    }
+    const auto size = static_cast<std::int32_t>(end);
+    std::cout << "Size: " << size << " bytes \n";
+    if (size > kMaxRomSize) {
+        std::cout << "Error: Rom too large\n";
+        return false;
+    }
+
+    rom.seekg(0, std::ios::beg);
+    std::vector<char> buffer(static_cast<std::size_t>(size));
+    rom.read(buffer.data(), size);
+    // A short read loads what arrived; the rest keeps the zeros of the reset.
+    std::copy_n(buffer.begin(), rom.gcount(), memory.begin() + kProgramStart);
+    return true;
+}

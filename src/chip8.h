@@ -19,4 +19,34 @@ public:
 
 private:
     void Initialize();
+
+    std::uint16_t programCounter;           // address of the next instruction word
+    std::uint16_t opcode;                   // the instruction word fetched by the latest cycle
+    std::uint16_t indexRegister;            // the address register I
+    std::uint16_t stackPointer;             // return addresses on the stack, so also the next free entry
+    std::array<std::uint8_t, 16> registers; // V0 to VF; VF doubles as the flag register
+    std::array<std::uint16_t, 16> stack;    // return addresses of calls, oldest first
+    std::array<std::uint8_t, 4096> memory;  // the whole address space, 0x000 to 0xFFF
+    std::uint8_t delayTimer;                // counts down once per cycle while not 0
+    std::uint8_t audioTimer;                // counts down once per cycle while not 0; beeps as it runs out
+
+    // Steps of the instruction cycle.
+    std::uint8_t& At(unsigned address);
+    void Skip(bool condition) { programCounter += condition ? 2 : 0; }
+    void Call(unsigned address);
+    void Return();
+    void SetWithFlag(unsigned x, unsigned result, unsigned flag);
+    void AddToIndex(unsigned value);
+    void DrawSprite(unsigned column, unsigned row, unsigned height);
+    bool KeyPressed(unsigned key) const;
+    bool WaitForKey(unsigned x);
+    void StoreDigits(unsigned value);
+    void StoreRegisters(unsigned x);
+    void LoadRegisters(unsigned x);
+    void ClearDisplay();
+    void UnknownOpcode(const char* group);
+    void StepTimers();
+
+    friend struct Chip8Access; // defined only by the tests, the fuzzer and the benchmark, to set and read
+                               // state
 };

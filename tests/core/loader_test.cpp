@@ -1,0 +1,158 @@
+// The ROM loader on real files: sizes at and past the limit, every byte value, and paths that are
+// not regular files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "machine_test.h"
+
+namespace {
+
+class LoaderTest : public MachineTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/chip8-loader-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    // A file of the given size that takes no room on disk.
+    std::string SparseFile(const std::string& name, off_t size) {
+        const std::string path = dir + "/" + name;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(ftruncate(fd, size), 0);
+        close(fd);
+        return path;
+    }
+
+    bool Load(const std::string& path) {
+        bool result = false;
+        output = CaptureOutput([&] { result = chip8.LoadRom(path); });
+        return result;
+    }
+
+    bool ProgramAreaIsZero() {
+        return std::all_of(memory().begin() + 0x200, memory().end(), [](auto b) { return b == 0; });
+    }
+
+    void ExpectRefused(const std::string& path) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(Load(path));
+        EXPECT_EQ(output, "Loading: " + path + "\nCould not load file.\n");
+        EXPECT_TRUE(ProgramAreaIsZero());
+    }
+
+    std::string dir;
+    std::string output;
+};
+
+TEST_F(LoaderTest, EmptyFileLoadsNothing) {
+    const std::string path = WriteFile("empty.ch8", {});
+    EXPECT_TRUE(Load(path));
+    EXPECT_EQ(output, "Loading: " + path + "\nSize: 0 bytes \n");
+    EXPECT_TRUE(ProgramAreaIsZero());
+}
+
+TEST_F(LoaderTest, FullSizeImageFillsMemoryWithEveryByteValue) {
+    std::vector<std::uint8_t> image(3584);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<std::uint8_t>(i * 7); // all 256 values, 0x0A and 0x0D among them
+    }
+    const std::string path = WriteFile("full.ch8", image);
+    EXPECT_TRUE(Load(path));
+    EXPECT_EQ(output, "Loading: " + path + "\nSize: 3584 bytes \n");
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), memory().begin() + 0x200, memory().end()));
+    EXPECT_EQ(pc(), 0x200);
+}
+
+TEST_F(LoaderTest, ShortImageLeavesTheRestZero) {
+    const std::string path = WriteFile("short.ch8", {0x12, 0x00, 0x0D, 0x0A});
+    EXPECT_TRUE(Load(path));
+    EXPECT_EQ(memory()[0x200], 0x12);
+    EXPECT_EQ(memory()[0x203], 0x0A);
+    EXPECT_TRUE(std::all_of(memory().begin() + 0x204, memory().end(), [](auto b) { return b == 0; }));
+}
+
+TEST_F(LoaderTest, OneByteTooManyIsRefusedWithItsSize) {
+    const std::string path = WriteFile("large.ch8", std::vector<std::uint8_t>(3585, 0xAB));
+    EXPECT_FALSE(Load(path));
+    EXPECT_EQ(output, "Loading: " + path + "\nSize: 3585 bytes \nError: Rom too large\n");
+    EXPECT_TRUE(ProgramAreaIsZero());
+}
+
+TEST_F(LoaderTest, SizesPastTwoGibibytesAreRefused) {
+    // 4 GiB + 16 would pass as 16 bytes if the size were cut to 32 bits.
+    ExpectRefused(SparseFile("2gib.ch8", off_t{1} << 31));
+    ExpectRefused(SparseFile("4gib.ch8", (off_t{1} << 32) + 16));
+}
+
+TEST_F(LoaderTest, PathsThatAreNotRegularFilesAreRefused) {
+    ExpectRefused(dir + "/missing.ch8");
+    ExpectRefused("Failed to open dir!");
+    ExpectRefused(dir);
+    ExpectRefused("/dev/null");
+
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ExpectRefused(fifo); // opening it for reading would wait for a writer
+
+    const std::string dangling = dir + "/dangling";
+    ASSERT_EQ(symlink((dir + "/nowhere").c_str(), dangling.c_str()), 0);
+    ExpectRefused(dangling);
+}
+
+TEST_F(LoaderTest, SizeThatCannotBeFoundIsRefused) {
+    // A kernel text file: regular, but its end cannot be sought.
+    if (access("/proc/version", R_OK) != 0) {
+        GTEST_SKIP() << "no /proc/version";
+    }
+    ExpectRefused("/proc/version");
+}
+
+TEST_F(LoaderTest, LinkToAFileLoadsTheFile) {
+    const std::string target = WriteFile("target.ch8", {0x00, 0xE0});
+    const std::string link = dir + "/link.ch8";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(Load(link));
+    EXPECT_EQ(memory()[0x201], 0xE0);
+}
+
+TEST_F(LoaderTest, LoadingResetsAMachineThatHasRunAlsoWhenItFails) {
+    EXPECT_TRUE(Load(WriteFile("first.ch8", {0x61, 0x07, 0xF1, 0x15, 0x23, 0x00})));
+    Program({0xA000, 0xD011, 0xF118}, 0x300);
+    chip8.keys[4] = 1;
+    Run(6);
+    chip8.drawFlag = false;
+    ASSERT_EQ(sp(), 1);
+    ASSERT_EQ(LitCount(), 4);
+    ASSERT_NE(audioTimer(), 0);
+
+    ExpectRefused(dir + "/missing.ch8");
+    EXPECT_EQ(pc(), 0x200);
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(sp(), 0);
+    EXPECT_EQ(stack()[0], 0);
+    EXPECT_EQ(V(1), 0);
+    EXPECT_EQ(delayTimer(), 0);
+    EXPECT_EQ(audioTimer(), 0);
+    EXPECT_EQ(LitCount(), 0);
+    EXPECT_EQ(chip8.keys[4], 0);
+    EXPECT_TRUE(chip8.drawFlag);
+}
+
+} // namespace
