@@ -1,0 +1,36 @@
+// The text console's grid of cells and its reading of the byte stream written to it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+inline constexpr int kConsoleColumns = 80;
+inline constexpr int kConsoleRows = 45;
+inline constexpr int kCellPixels = 16;
+
+// A cell holds a printable character, a blank (space) or kPlaceholder: a byte that the console
+// shows as a box and never acts on.
+inline constexpr char kPlaceholder = '\x7f';
+
+struct TextConsole {
+    std::array<std::array<char, kConsoleColumns>, kConsoleRows> cells{};
+    int row = 0;
+    int column = 0;      // kConsoleColumns: the row is full and the next character wraps
+    std::string pending; // a cursor-addressing sequence read so far in this write
+    std::uint64_t changes = 0;
+
+    TextConsole() { Clear(); }
+    void Clear();
+    void Write(const char* bytes, std::size_t count);
+    // The grid as text: one line per row with its trailing blanks cut, a placeholder as "\u25a1".
+    std::string Text() const;
+
+private:
+    void Put(char c);
+    void NewLine();
+    void Feed(char c);
+    void Abandon();
+    void MoveTo(const std::string& sequence);
+};

@@ -1,0 +1,195 @@
+// The picker's framebuffer and its text console, in a window scaled to fit, and standard output
+// directed to the console while it is up.
+#include "desktop.h"
+#include "glyphs.h"
+#include "layer.h"
+#include "runtime.h"
+#include "settings.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/types.h>
+
+struct PrintConsole {
+    TextConsole text;
+};
+
+namespace {
+
+constexpr int kWidth = kConsoleColumns * kCellPixels;
+constexpr int kHeight = kConsoleRows * kCellPixels;
+
+SDL_Window* g_window = nullptr;
+SDL_Surface* g_frame = nullptr;
+SDL_Surface* g_glyphs = nullptr;
+PrintConsole g_console;
+std::uint64_t g_drawnChanges = 0;
+FILE* g_consoleOut = nullptr;
+FILE* g_savedStdout = nullptr;
+
+bool g_recording = false;
+std::vector<ConsoleSnapshot> g_snapshots;
+FILE* g_textFile = nullptr;
+std::string g_lastText;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "chip8: %s: %s\n", what, SDL_GetError());
+    SDL_Quit();
+    std::exit(EXIT_FAILURE);
+}
+
+// The largest rectangle of the framebuffer's shape that fits the window, centred.
+SDL_Rect letterbox(int width, int height) {
+    SDL_Rect r{0, 0, width, height};
+    if (std::int64_t{width} * kHeight <= std::int64_t{height} * kWidth) {
+        r.h = static_cast<int>(std::int64_t{width} * kHeight / kWidth);
+    } else {
+        r.w = static_cast<int>(std::int64_t{height} * kWidth / kHeight);
+    }
+    r.x = (width - r.w) / 2;
+    r.y = (height - r.h) / 2;
+    return r;
+}
+
+ssize_t writeToConsole(void*, const char* bytes, size_t count) {
+    g_console.text.Write(bytes, count);
+    return static_cast<ssize_t>(count);
+}
+
+void restoreStdout() {
+    if (g_consoleOut == nullptr) {
+        return;
+    }
+    std::fclose(g_consoleOut);
+    g_consoleOut = nullptr;
+    stdout = g_savedStdout;
+}
+
+} // namespace
+
+void gfxInitDefault() {
+    layerStart();
+    if (g_window != nullptr) {
+        return;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        fail("cannot open a display");
+    }
+    g_window = SDL_CreateWindow("chip8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+    if (g_window == nullptr) {
+        fail("cannot open a window");
+    }
+    g_frame = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (g_frame == nullptr) {
+        fail("cannot make the framebuffer");
+    }
+    SDL_FillRect(g_frame, nullptr, SDL_MapRGB(g_frame->format, 0, 0, 0));
+}
+
+void gfxFlushBuffers() {
+    if (g_frame != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
+        drawConsole(g_console.text, g_glyphs, g_frame);
+        g_drawnChanges = g_console.text.changes;
+    }
+}
+
+void gfxSwapBuffers() {
+    SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
+    if (shown == nullptr || g_frame == nullptr) {
+        return;
+    }
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+    SDL_Rect to = letterbox(shown->w, shown->h);
+    SDL_BlitScaled(g_frame, nullptr, shown, &to);
+    SDL_UpdateWindowSurface(g_window);
+}
+
+void gfxWaitForVsync() {
+    vsyncShown(g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr);
+}
+
+void gfxExit() {
+    restoreStdout();
+    SDL_FreeSurface(g_glyphs);
+    g_glyphs = nullptr;
+    SDL_FreeSurface(g_frame);
+    g_frame = nullptr;
+    if (g_window != nullptr) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+    forgetController();
+    SDL_Quit();
+}
+
+PrintConsole* consoleInit(PrintConsole*) {
+    layerStart();
+    if (g_glyphs == nullptr) {
+        g_glyphs = loadGlyphs();
+        if (g_glyphs == nullptr) {
+            SDL_Quit();
+            std::exit(EXIT_FAILURE);
+        }
+    }
+    g_console.text.Clear();
+    if (g_consoleOut == nullptr) {
+        cookie_io_functions_t io{nullptr, writeToConsole, nullptr, nullptr};
+        g_consoleOut = fopencookie(nullptr, "w", io);
+        if (g_consoleOut != nullptr) {
+            std::setvbuf(g_consoleOut, nullptr, _IONBF, 0);
+            std::fflush(stdout);
+            g_savedStdout = stdout;
+            stdout = g_consoleOut;
+        }
+    }
+    return &g_console;
+}
+
+void consoleClear() {
+    g_console.text.Clear();
+    gfxFlushBuffers();
+    gfxSwapBuffers();
+    gfxWaitForVsync();
+}
+
+void consoleShown(std::int64_t frame) {
+    if (g_consoleOut == nullptr || (!g_recording && settings().consoleTextPath.empty())) {
+        return;
+    }
+    std::string text = g_console.text.Text();
+    if (text == g_lastText) {
+        return;
+    }
+    g_lastText = text;
+    if (!settings().consoleTextPath.empty()) {
+        static bool opened = false;
+        if (!opened) {
+            opened = true;
+            g_textFile = std::fopen(settings().consoleTextPath.c_str(), "w");
+            if (g_textFile == nullptr) {
+                std::fprintf(stderr, "chip8: cannot write the console text to %s\n",
+                             settings().consoleTextPath.c_str());
+            }
+        }
+        if (g_textFile != nullptr) {
+            std::fprintf(g_textFile, "--- frame %lld\n%s", static_cast<long long>(frame), text.c_str());
+            std::fflush(g_textFile);
+        }
+    }
+    if (g_recording) {
+        g_snapshots.push_back({frame, std::move(text)});
+    }
+}
+
+void desktopRecordConsole(bool on) {
+    g_recording = on;
+}
+const std::vector<ConsoleSnapshot>& desktopConsoleSnapshots() {
+    return g_snapshots;
+}
+std::string desktopConsoleText() {
+    return g_console.text.Text();
+}

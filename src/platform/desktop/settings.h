@@ -1,0 +1,20 @@
+// The desktop layer's automation settings, read from the environment at the layer's first use.
+#pragma once
+
+#include "script.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Settings {
+    std::string cardFolder = "sdcard";
+    bool virtualClock = false;
+    InputScript script;
+    std::vector<std::int64_t> captureFrames; // ascending
+    bool captureAtExit = false;
+    std::string captureDir = ".";
+    std::string consoleTextPath;
+};
+
+Settings& settings();

@@ -1,0 +1,11 @@
+// Runs the ROM picker as main does and prints the text it left in the ROM path buffer.
+#include "picker.h"
+
+#include <cstdio>
+
+int main() {
+    char filename[255];
+    getFile(filename);
+    std::printf("%s\n", filename);
+    return 0;
+}
