@@ -3,6 +3,10 @@
 // word of their own, whose error line the program then writes on every pass.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -104,6 +108,29 @@ protected:
         return "Loading: " + romPath(name) + "\nSize: " + std::to_string(size) + " bytes \n";
     }
 
+    // Whether the run's exit capture (the last frame shown) is one even field of background colour:
+    // what the first present of a dark display leaves, unlike the picker's black console.
+    bool exitCaptureIsBackground() const {
+        SDL_Surface* loadedPng = IMG_Load((root / "exit.png").c_str());
+        if (loadedPng == nullptr) {
+            ADD_FAILURE() << "no exit capture: " << IMG_GetError();
+            return false;
+        }
+        SDL_Surface* picture = SDL_ConvertSurfaceFormat(loadedPng, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loadedPng);
+        bool even = picture->w > 0;
+        for (int y = 0; y < picture->h && even; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch;
+            for (int x = 0; x < picture->w && even; ++x) {
+                even = row[4 * x] == 40 && row[4 * x + 1] == 40 && row[4 * x + 2] == 60;
+            }
+        }
+        SDL_FreeSurface(picture);
+        return even;
+    }
+
+    std::string captureSettings() const { return "CHIP8_CAPTURE_DIR=" + root.string(); }
+
     fs::path root;
     fs::path romFolder;
 };
@@ -129,9 +156,11 @@ std::pair<std::string, int> reportAfterLoading(const std::string& out) {
 
 TEST_F(Program, RunsTheChosenRomAndQuitsOnPlus) {
     addRom("spin.ch8", {0x1200}); // jumps to itself
-    const Outcome outcome = run("2 A\n3\n10 PLUS\n");
+    const Outcome outcome = run("2 A\n3\n10 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, loaded("spin.ch8", 2));
+    // It never draws, yet the first pass presented the dark display.
+    EXPECT_TRUE(exitCaptureIsBackground());
 }
 
 // The first instruction would write an error line, so none may appear.
@@ -156,8 +185,9 @@ TEST_F(Program, UnloadablePathsEndWithMinusOne) {
 
 TEST_F(Program, AnUnrecognisedWordRepeatsItsLineUntilPlus) {
     addRom("error.ch8", {0x0123});
-    const Outcome outcome = run("2 A\n3\n6 PLUS\n");
+    const Outcome outcome = run("2 A\n3\n6 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
     EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(exitCaptureIsBackground());
     const auto [line, count] = reportAfterLoading(outcome.out);
     EXPECT_EQ(line, "Error: Unknown opcode [0x000]: 0x123");
     EXPECT_GT(count, 100); // one line per pass over two frames of the virtual clock
