@@ -40,6 +40,18 @@ std::string g_lastText;
     std::exit(EXIT_FAILURE);
 }
 
+// SDL falls back to a driver without a screen when it finds no display; that is a failure unless
+// such a driver was asked for.
+bool headlessDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+bool headlessAsked() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked != nullptr && asked[0] != '\0';
+}
+
 // The largest rectangle of the framebuffer's shape that fits the window, centred.
 SDL_Rect letterbox(int width, int height) {
     SDL_Rect r{0, 0, width, height};
@@ -75,6 +87,10 @@ void gfxInitDefault() {
         return;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        fail("cannot open a display");
+    }
+    if (!headlessAsked() && headlessDriver()) {
+        SDL_SetError("none found (SDL_VIDEODRIVER=dummy runs without one)");
         fail("cannot open a display");
     }
     g_window = SDL_CreateWindow("chip8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,

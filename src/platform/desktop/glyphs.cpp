@@ -36,14 +36,22 @@ std::string monospaceFontFile() {
     return file;
 }
 
-// The largest size at which every cell's character fits the cell.
+// The largest size whose lines fit the cell's height, then widened (the font's horizontal
+// resolution raised) until its characters nearly fill the cell's width, as a console font does.
 bool fitToCell(TTF_Font* font) {
+    constexpr unsigned kDpi = 72;
+    constexpr int kWidest = kCellPixels - 2;
     for (int size = kCellPixels; size > 4; --size) {
-        int advance = 0;
-        if (TTF_SetFontSize(font, size) == 0 && TTF_FontHeight(font) <= kCellPixels &&
-            TTF_GlyphMetrics32(font, 'M', nullptr, nullptr, nullptr, nullptr, &advance) == 0 &&
-            advance <= kCellPixels) {
-            return true;
+        if (TTF_SetFontSizeDPI(font, size, kDpi, kDpi) != 0 || TTF_FontHeight(font) > kCellPixels) {
+            continue;
+        }
+        for (unsigned dpi = 2 * kDpi; dpi >= kDpi; dpi -= 4) {
+            int advance = 0;
+            if (TTF_SetFontSizeDPI(font, size, dpi, kDpi) == 0 &&
+                TTF_GlyphMetrics32(font, 'M', nullptr, nullptr, nullptr, nullptr, &advance) == 0 &&
+                advance <= kWidest) {
+                return true;
+            }
         }
     }
     return false;
