@@ -1,0 +1,332 @@
+// The desktop layer through the console runtime's calls, on SDL's dummy video driver.
+#include "desktop/desktop.h"
+#include "desktop/script.h"
+#include "runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t frameStartNs(std::int64_t frame) {
+    return (frame * 1'000'000'000 + 59) / 60;
+}
+
+TEST(KeyMap, KeysByPositionMakeUpTheController) {
+    const struct {
+        SDL_Scancode key;
+        std::uint64_t bit;
+    } map[] = {
+        {SDL_SCANCODE_UP, KEY_DUP},        {SDL_SCANCODE_DOWN, KEY_DDOWN},
+        {SDL_SCANCODE_LEFT, KEY_DLEFT},    {SDL_SCANCODE_RIGHT, KEY_DRIGHT},
+        {SDL_SCANCODE_W, KEY_LSTICK_UP},   {SDL_SCANCODE_S, KEY_LSTICK_DOWN},
+        {SDL_SCANCODE_A, KEY_LSTICK_LEFT}, {SDL_SCANCODE_D, KEY_LSTICK_RIGHT},
+        {SDL_SCANCODE_I, KEY_RSTICK_UP},   {SDL_SCANCODE_K, KEY_RSTICK_DOWN},
+        {SDL_SCANCODE_J, KEY_RSTICK_LEFT}, {SDL_SCANCODE_L, KEY_RSTICK_RIGHT},
+        {SDL_SCANCODE_Z, KEY_B},           {SDL_SCANCODE_X, KEY_A},
+        {SDL_SCANCODE_C, KEY_Y},           {SDL_SCANCODE_V, KEY_X},
+        {SDL_SCANCODE_Q, KEY_L},           {SDL_SCANCODE_E, KEY_R},
+        {SDL_SCANCODE_1, KEY_ZL},          {SDL_SCANCODE_3, KEY_ZR},
+        {SDL_SCANCODE_RETURN, KEY_PLUS},   {SDL_SCANCODE_BACKSPACE, KEY_MINUS},
+    };
+    std::uint8_t state[SDL_NUM_SCANCODES] = {};
+    std::uint64_t all = 0;
+    for (const auto& m : map) {
+        state[m.key] = 1;
+        EXPECT_EQ(keyboardButtons(state), all | m.bit) << SDL_GetScancodeName(m.key);
+        all |= m.bit;
+    }
+    std::uint8_t unmapped[SDL_NUM_SCANCODES] = {};
+    unmapped[SDL_SCANCODE_SPACE] = unmapped[SDL_SCANCODE_ESCAPE] = unmapped[SDL_SCANCODE_Y] = 1;
+    EXPECT_EQ(keyboardButtons(unmapped), 0U);
+}
+
+// A controller plugged in while the layer runs: buttons by their place on the pad, sticks past the
+// dead zone, triggers.
+TEST(Controller, HotPluggedPadJoinsTheKeyboard) {
+    desktopUseVirtualClock(true);
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); // the dummy driver's window has no focus
+    gfxInitDefault();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768); // triggers at rest
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+
+    const auto heldAfter = [](auto change) {
+        change();
+        gfxWaitForVsync();
+        hidScanInput();
+        return hidKeysHeld(CONTROLLER_P1_AUTO);
+    };
+    EXPECT_EQ(heldAfter([] {}), 0U);
+    const struct {
+        SDL_GameControllerButton button;
+        std::uint64_t bit;
+    } buttons[] = {
+        {SDL_CONTROLLER_BUTTON_B, KEY_A},
+        {SDL_CONTROLLER_BUTTON_A, KEY_B},
+        {SDL_CONTROLLER_BUTTON_Y, KEY_X},
+        {SDL_CONTROLLER_BUTTON_X, KEY_Y},
+        {SDL_CONTROLLER_BUTTON_START, KEY_PLUS},
+        {SDL_CONTROLLER_BUTTON_BACK, KEY_MINUS},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DDOWN},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KEY_L},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, KEY_RSTICK},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(heldAfter([&] { SDL_JoystickSetVirtualButton(pad, b.button, 1); }), b.bit) << b.button;
+        SDL_JoystickSetVirtualButton(pad, b.button, 0);
+    }
+    const struct {
+        SDL_GameControllerAxis axis;
+        Sint16 value;
+        std::uint64_t bits;
+    } axes[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, -20000, KEY_LSTICK_LEFT},
+        {SDL_CONTROLLER_AXIS_LEFTY, 20000, KEY_LSTICK_DOWN},
+        {SDL_CONTROLLER_AXIS_RIGHTY, -20000, KEY_RSTICK_UP},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 7000, 0},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, KEY_ZR},
+    };
+    for (const auto& a : axes) {
+        EXPECT_EQ(heldAfter([&] { SDL_JoystickSetVirtualAxis(pad, a.axis, a.value); }), a.bits) << a.axis;
+        SDL_JoystickSetVirtualAxis(pad, a.axis, a.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? -32768 : 0);
+    }
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+    EXPECT_EQ(heldAfter([] {}), 0U) << "an unplugged pad holds nothing";
+    gfxExit();
+}
+
+// Scans a millisecond apart on the virtual clock take a fresh snapshot; those in between repeat it
+// with nothing newly pressed. A is held from frame 1 (16.67 ms) on.
+TEST(Scans, NewlyPressedOnlyAtTheFirstSnapshotThatHoldsIt) {
+    desktopUseVirtualClock(true);
+    ASSERT_TRUE(desktopSetInputScript("0\n1 A\n3 A B\n5 B\n"));
+    std::int64_t seenAt = -1;
+    int downs = 0;
+    while (desktopNow() < 20'000'000) {
+        hidScanInput();
+        if (hidKeysDown(CONTROLLER_P1_AUTO) != 0) {
+            EXPECT_EQ(hidKeysDown(CONTROLLER_P1_AUTO), KEY_A);
+            ++downs;
+        }
+        if (seenAt < 0 && hidKeysHeld(CONTROLLER_P1_AUTO) == KEY_A) {
+            seenAt = desktopNow();
+        }
+    }
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(seenAt, 17'010'000) << "the snapshot refreshed at 10 us, then every millisecond";
+
+    const std::uint64_t expected[][2] = {{KEY_A, 0}, {KEY_A | KEY_B, KEY_B}, {KEY_A | KEY_B, 0}, {KEY_B, 0}};
+    for (const auto& e : expected) {
+        gfxWaitForVsync();
+        hidScanInput();
+        EXPECT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), e[0]) << desktopFrame();
+        EXPECT_EQ(hidKeysDown(CONTROLLER_P1_AUTO), e[1]) << desktopFrame();
+    }
+}
+
+TEST(InputScript, BadLinesAreNamed) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"10 A\nx B\n", "line 2: \"x\" is not a frame number"},
+        {"10 A\n10 B\n", "line 2: frame 10 does not come after the previous line's frame"},
+        {"# comment\n\n10 A START\n", "line 3: unknown button \"START\""},
+        {"-1 A\n", "line 1: \"-1\" is not a frame number"},
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(parseInputScript(c.text, script, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(parseInputScript("5 A DUP # both\n  9 \n12 ZL QUIT\n", script, error)) << error;
+    EXPECT_EQ(script.heldAt(4), 0U);
+    EXPECT_EQ(script.heldAt(5), KEY_A | KEY_DUP);
+    EXPECT_EQ(script.heldAt(9), 0U);
+    EXPECT_EQ(script.heldAt(100), KEY_ZL);
+    EXPECT_EQ(script.quitFrame, 12);
+}
+
+// Each wait returns at the next tick of a fixed 60 Hz grid from time 0, however far into the frame
+// it was called; consoleClear waits for one too.
+TEST(Pacing, VirtualClockStepsAlongTheGrid) {
+    desktopUseVirtualClock(true);
+    gfxInitDefault();
+    consoleInit(nullptr);
+    EXPECT_EQ(desktopNow(), 0);
+    gfxWaitForVsync();
+    EXPECT_EQ(desktopNow(), frameStartNs(1));
+    for (int scan = 0; scan < 1500; ++scan) {
+        hidScanInput(); // 15 ms of scans
+    }
+    gfxWaitForVsync();
+    EXPECT_EQ(desktopNow(), frameStartNs(2));
+    consoleClear();
+    EXPECT_EQ(desktopNow(), frameStartNs(3));
+    for (int frame = 4; frame <= 60; ++frame) {
+        gfxWaitForVsync();
+    }
+    EXPECT_EQ(desktopNow(), 1'000'000'000);
+    gfxExit();
+}
+
+TEST(Pacing, RealClockNeverReturnsBeforeTheTick) {
+    gfxWaitForVsync();
+    const std::int64_t start = desktopNow();
+    std::int64_t frame = desktopFrame();
+    for (int i = 0; i < 6; ++i) {
+        const std::int64_t before = desktopFrame();
+        gfxWaitForVsync();
+        EXPECT_GT(desktopFrame(), before);
+        EXPECT_GE(desktopNow(), frameStartNs(before + 1));
+        frame = desktopFrame();
+    }
+    EXPECT_GE(desktopNow() - start, 5 * 1'000'000'000LL / 60);
+    EXPECT_GE(frame, 6);
+}
+
+// A close request, whichever way it comes, ends the loop at the next check and for good, also on
+// the SDL that main starts afterwards.
+TEST(LoopCheck, EndsAfterACloseRequest) {
+    const char* ways[] = {"quit event", "window closed", "SIGINT", "SIGTERM"};
+    for (int way = 0; way < 4; ++way) {
+        const pid_t child = fork();
+        if (child == 0) {
+            desktopUseVirtualClock(true);
+            gfxInitDefault();
+            bool ok = appletMainLoop();
+            SDL_Event event{};
+            if (way == 0) {
+                event.type = SDL_QUIT;
+                SDL_PushEvent(&event);
+            } else if (way == 1) {
+                event.type = SDL_WINDOWEVENT;
+                event.window.event = SDL_WINDOWEVENT_CLOSE;
+                SDL_PushEvent(&event);
+            } else {
+                std::raise(way == 2 ? SIGINT : SIGTERM);
+            }
+            gfxWaitForVsync();
+            ok = ok && !appletMainLoop();
+            gfxExit();
+            SDL_Init(SDL_INIT_VIDEO);
+            ok = ok && !appletMainLoop();
+            SDL_Quit();
+            std::_Exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ways[way];
+    }
+}
+
+TEST(Stdout, GoesToTheConsoleUntilGfxExit) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    FILE* original = stdout;
+    stdout = file;
+    std::printf("before ");
+    gfxInitDefault();
+    consoleInit(nullptr);
+    std::printf("\x1b[2;3Hshown at once");
+    const std::string text = desktopConsoleText();
+    gfxExit();
+    std::printf("after");
+    std::fflush(stdout);
+    const bool restored = stdout == file;
+    stdout = original;
+
+    EXPECT_EQ(text, "\n  shown at once" + std::string(44, '\n'));
+    EXPECT_TRUE(restored);
+    std::rewind(file);
+    char read[64] = {};
+    EXPECT_EQ(std::fread(read, 1, sizeof read - 1, file), 12U);
+    EXPECT_STREQ(read, "before after");
+    std::fclose(file);
+}
+
+Uint32 pixelAt(SDL_Surface* s, int x, int y) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    const Uint32 p = static_cast<const Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xffffff;
+    SDL_FreeSurface(rgb);
+    return p;
+}
+
+// Captures of the picker's console at a chosen frame, and at exit of what main presented last,
+// after main has destroyed its window.
+TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
+    char pattern[] = "/tmp/captures-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    setenv("CHIP8_CAPTURE_FRAMES", "2,exit", 1);
+    setenv("CHIP8_CAPTURE_DIR", pattern, 1);
+    setenv("CHIP8_VIRTUAL_CLOCK", "1", 1);
+
+    gfxInitDefault();
+    consoleInit(nullptr);
+    std::printf("\x1b[1;1H#");
+    for (int i = 0; i < 3; ++i) {
+        gfxFlushBuffers();
+        gfxSwapBuffers();
+        gfxWaitForVsync();
+    }
+    gfxExit();
+
+    SDL_Init(0x7231);
+    SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
+                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    afterPresent(renderer);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    std::raise(SIGTERM);
+    EXPECT_FALSE(appletMainLoop());
+
+    SDL_Surface* console = IMG_Load((dir / "frame-000002.png").c_str());
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->w, 1024);
+    EXPECT_EQ(console->h, 768);
+    EXPECT_EQ(pixelAt(console, 0, 95), 0U) << "above the letterboxed screen";
+    Uint32 brightest = 0;
+    for (int y = 96; y < 96 + 13; ++y) {
+        for (int x = 0; x < 13; ++x) {
+            brightest = std::max(brightest, pixelAt(console, x, y));
+        }
+    }
+    EXPECT_EQ(brightest, 0xffffffU) << "the '#' in the first cell";
+    SDL_FreeSurface(console);
+    SDL_Surface* last = IMG_Load((dir / "exit.png").c_str());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(pixelAt(last, 512, 384), 0xff0000U);
+    SDL_FreeSurface(last);
+    fs::remove_all(dir);
+}
+
+} // namespace
