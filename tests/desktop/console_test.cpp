@@ -51,14 +51,7 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Console, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                             std::string name;
-                             for (const char* c = param.param.name; *c != '\0'; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, Console, ::testing::ValuesIn(kCases));
 
 TEST(ConsoleClear, BlanksAndHomesTheCursor) {
     TextConsole console;

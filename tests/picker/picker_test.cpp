@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
@@ -238,14 +237,7 @@ TEST_P(PickerScenario, ShowsEachMoveAndChooses) {
     EXPECT_EQ(desktopConsoleSnapshots().back().text, kBlank) << "the picker ends on a cleared console";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PickerScenario, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& param) {
-                             std::string name;
-                             for (const char* c = param.param.name; *c != '\0'; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, PickerScenario, ::testing::ValuesIn(kScenarios));
 
 // Up to a position the shrunk folder no longer has: nothing is found, the old path stays shown.
 TEST_F(Picker, ShrunkFolderKeepsTheOldPath) {
