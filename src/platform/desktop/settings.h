@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Settings {
-    std::string cardFolder = "sdcard";
+    std::string cardFolder = "card";
     bool virtualClock = false;
     InputScript script;
     std::vector<std::int64_t> captureFrames; // ascending
