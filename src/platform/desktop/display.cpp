@@ -29,11 +29,6 @@ std::uint64_t g_drawnChanges = 0;
 FILE* g_consoleOut = nullptr;
 FILE* g_savedStdout = nullptr;
 
-bool g_recording = false;
-std::vector<ConsoleSnapshot> g_snapshots;
-FILE* g_textFile = nullptr;
-std::string g_lastText;
-
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "chip8: %s: %s\n", what, SDL_GetError());
     SDL_Quit();
@@ -171,41 +166,10 @@ void consoleClear() {
     gfxWaitForVsync();
 }
 
-void consoleShown(std::int64_t frame) {
-    if (g_consoleOut == nullptr || (!g_recording && settings().consoleTextPath.empty())) {
-        return;
-    }
-    std::string text = g_console.text.Text();
-    if (text == g_lastText) {
-        return;
-    }
-    g_lastText = text;
-    if (!settings().consoleTextPath.empty()) {
-        static bool opened = false;
-        if (!opened) {
-            opened = true;
-            g_textFile = std::fopen(settings().consoleTextPath.c_str(), "w");
-            if (g_textFile == nullptr) {
-                std::fprintf(stderr, "chip8: cannot write the console text to %s\n",
-                             settings().consoleTextPath.c_str());
-            }
-        }
-        if (g_textFile != nullptr) {
-            std::fprintf(g_textFile, "--- frame %lld\n%s", static_cast<long long>(frame), text.c_str());
-            std::fflush(g_textFile);
-        }
-    }
-    if (g_recording) {
-        g_snapshots.push_back({frame, std::move(text)});
-    }
+const TextConsole* consoleShowing() {
+    return g_consoleOut != nullptr ? &g_console.text : nullptr;
 }
 
-void desktopRecordConsole(bool on) {
-    g_recording = on;
-}
-const std::vector<ConsoleSnapshot>& desktopConsoleSnapshots() {
-    return g_snapshots;
-}
 std::string desktopConsoleText() {
     return g_console.text.Text();
 }

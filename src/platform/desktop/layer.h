@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct SDL_Surface;
+struct TextConsole;
 
 // Loads the settings, installs the signal handlers and the exit capture; once, at the first use.
 void layerStart();
@@ -20,3 +21,4 @@ void forgetController(); // before the layer shuts SDL down
 void vsyncShown(SDL_Surface* shown);
 void writeExitCapture();
 void consoleShown(std::int64_t frame); // records the console's text when it changed
+const TextConsole* consoleShowing();   // the console, from consoleInit to gfxExit; else null
