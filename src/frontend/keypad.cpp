@@ -33,6 +33,9 @@ constexpr std::array<KeyBinding, 16> g_keyBindings{{
 } // namespace
 
 void mapKeypad(std::uint64_t buttons, std::array<std::uint8_t, 16>& keys) {
+    if (buttons == 0) {
+        return; // the usual pass, so it skips the table
+    }
     for (const KeyBinding& binding : g_keyBindings) {
         if (buttons & binding.buttons) {
             keys[binding.key] = 1;

@@ -45,7 +45,6 @@ void requestQuit() {
 
 bool appletMainLoop() {
     layerStart();
-    pumpEventsIfDue();
     const std::int64_t quitFrame = settings().script.quitFrame;
     const bool scriptEnded = quitFrame >= 0 && frameAt(clockNow()) >= quitFrame;
     if (g_quit || g_signalled != 0 || scriptEnded) {

@@ -46,6 +46,7 @@ void keep(SDL_Surface* shown) {
 
 void vsyncShown(SDL_Surface* shown) {
     const std::int64_t frame = clockNextTick();
+    pumpEvents();
     const Settings& s = settings();
     while (g_nextCapture < s.captureFrames.size() && s.captureFrames[g_nextCapture] <= frame) {
         char name[32];

@@ -2,6 +2,7 @@
 
 #include "settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -10,6 +11,12 @@ namespace {
 std::int64_t g_virtualNow = 0;
 bool g_realStarted = false;
 timespec g_realOrigin{};
+
+constexpr std::int64_t kReadingEveryNs = 125'000;
+constexpr std::int64_t kMostCallsSkipped = 1 << 24;
+std::int64_t g_callsToSkip = 0;
+std::int64_t g_callsSinceReading = 0;
+std::int64_t g_lastReading = 0;
 
 std::int64_t toNs(const timespec& t) {
     return std::int64_t{t.tv_sec} * kNsPerSecond + t.tv_nsec;
@@ -31,6 +38,25 @@ std::int64_t clockNow() {
     return settings().virtualClock ? g_virtualNow : realNow();
 }
 
+bool clockDue(std::int64_t& now) {
+    if (settings().virtualClock) {
+        now = g_virtualNow;
+        return true;
+    }
+    ++g_callsSinceReading;
+    if (g_callsToSkip > 0) {
+        --g_callsToSkip;
+        return false;
+    }
+    now = realNow();
+    const std::int64_t elapsed = now - g_lastReading;
+    g_callsToSkip =
+        elapsed > 0 ? std::min(g_callsSinceReading * kReadingEveryNs / elapsed, kMostCallsSkipped) : 0;
+    g_callsSinceReading = 0;
+    g_lastReading = now;
+    return true;
+}
+
 void clockScanStep() {
     if (settings().virtualClock) {
         g_virtualNow += kScanStepNs;
@@ -50,5 +76,8 @@ std::int64_t clockNextTick() {
     until.tv_nsec = static_cast<long>(absolute % kNsPerSecond);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
+    g_callsToSkip = 0;
+    g_callsSinceReading = 0;
+    g_lastReading = at;
     return frame;
 }

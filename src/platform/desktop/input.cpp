@@ -71,7 +71,6 @@ constexpr StickBinding kSticks[] = {
 SDL_GameController* g_controller = nullptr;
 bool g_scanned = false;
 std::int64_t g_lastRefresh = 0;
-std::int64_t g_lastPump = INT64_MIN / 2;
 std::uint64_t g_held = 0;
 std::uint64_t g_down = 0;
 
@@ -143,19 +142,12 @@ std::uint64_t controllerButtons(SDL_GameController* controller) {
 }
 
 void pumpEvents() {
-    g_lastPump = clockNow();
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return;
     }
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) {
         handle(event);
-    }
-}
-
-void pumpEventsIfDue() {
-    if (clockNow() - g_lastPump >= kRefreshNs) {
-        pumpEvents();
     }
 }
 
@@ -169,14 +161,14 @@ void forgetController() {
 void hidScanInput() {
     layerStart();
     clockScanStep();
-    const std::int64_t now = clockNow();
-    if (g_scanned && now - g_lastRefresh < kRefreshNs) {
+    std::int64_t now = 0;
+    if (!clockDue(now) || (g_scanned && now - g_lastRefresh < kRefreshNs)) {
         g_down = 0;
         return;
     }
     g_scanned = true;
     g_lastRefresh = now;
-    pumpEventsIfDue();
+    pumpEvents();
     std::uint64_t held = settings().script.heldAt(frameAt(now));
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         held |= keyboardButtons(SDL_GetKeyboardState(nullptr));

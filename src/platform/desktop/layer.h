@@ -11,9 +11,9 @@ void layerStart();
 
 void requestQuit(); // the window was closed or SDL was told to quit
 
-// Handles SDL's pending events (quit, window close, controller hot-plug) where SDL video runs.
+// Handles SDL's pending events (quit, window close, controller hot-plug) where SDL video runs: at
+// each refresh of the controller snapshot and at each vertical sync.
 void pumpEvents();
-void pumpEventsIfDue();  // at most about once a millisecond
 void forgetController(); // before the layer shuts SDL down
 
 // Waits for the next tick and records what is on screen there: the frame captures, the picture

@@ -75,7 +75,10 @@ Settings load() {
 
 } // namespace
 
-Settings& settings() {
+Settings* g_settings = nullptr;
+
+Settings& loadSettings() {
     static Settings s = load();
+    g_settings = &s;
     return s;
 }

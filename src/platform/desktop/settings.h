@@ -17,4 +17,9 @@ struct Settings {
     std::string consoleTextPath;
 };
 
-Settings& settings();
+// The settings, read from the environment at the first call. Inline, as every pass asks for them.
+Settings& loadSettings();
+extern Settings* g_settings;
+inline Settings& settings() {
+    return g_settings != nullptr ? *g_settings : loadSettings();
+}
