@@ -143,6 +143,13 @@ std::uint8_t& Chip8::At(unsigned address) {
     return memory[address & 0xFFF];
 }
 
+// A branch rather than arithmetic on PC: predicted, it lets the next fetch go ahead of the comparison.
+void Chip8::Skip(bool condition) {
+    if (condition) {
+        programCounter += 2;
+    }
+}
+
 // The stack is a ring of 16: a call on a full stack overwrites the oldest entry, a return on an
 // empty one takes entry 15; the stack pointer is taken modulo 16, so no value of it indexes outside.
 void Chip8::Call(unsigned address) {
@@ -196,18 +203,23 @@ bool Chip8::KeyPressed(unsigned key) const {
     return key < keys.size() && keys[key] != 0;
 }
 
+// Of several pressed keys the highest counts; with none, the machine stays on this word.
 bool Chip8::WaitForKey(unsigned x) {
-    bool found = false;
-    for (unsigned k = 0; k < keys.size(); ++k) {
+    unsigned anyPressed = 0;
+    for (const std::uint8_t key : keys) {
+        anyPressed |= key;
+    }
+    if (anyPressed == 0) {
+        programCounter -= 2;
+        return false;
+    }
+    for (unsigned k = keys.size(); k-- > 0;) {
         if (keys[k] != 0) {
             registers[x] = k;
-            found = true;
+            break;
         }
     }
-    if (!found) {
-        programCounter -= 2;
-    }
-    return found;
+    return true;
 }
 
 void Chip8::StoreDigits(unsigned value) {

@@ -32,7 +32,7 @@ private:
 
     // Steps of the instruction cycle.
     std::uint8_t& At(unsigned address);
-    void Skip(bool condition) { programCounter += condition ? 2 : 0; }
+    void Skip(bool condition);
     void Call(unsigned address);
     void Return();
     void SetWithFlag(unsigned x, unsigned result, unsigned flag);
