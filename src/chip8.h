@@ -47,6 +47,5 @@ private:
     void UnknownOpcode(const char* group);
     void StepTimers();
 
-    friend struct Chip8Access; // defined only by the tests, the fuzzer and the benchmark, to set and read
-                               // state
+    friend struct Chip8Access; // defined only where tests, fuzzer and benchmark set up and read the state
 };
