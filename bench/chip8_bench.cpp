@@ -13,7 +13,7 @@ namespace {
 
 using Memory = std::array<std::uint8_t, 4096>;
 
-// Counts, keeps V0 and V1 apart and loops: no flag-free shortcut for the compiler to find.
+// Register arithmetic with carry and borrow, a skip that is almost never taken, and the jump back.
 const std::vector<std::uint16_t> kArithmeticLoop = {
     0x7001, // V0 += 1
     0x8104, // V1 += V0, carry to VF
