@@ -107,7 +107,7 @@ BENCHMARK(BM_MainLoopPasses);
 // A frame with all 2048 cells lit at 1280 x 720; the virtual clock keeps the refresh wait out of it.
 void BM_PresentAllLit(benchmark::State& state) {
     desktopUseVirtualClock(true);
-    Screen screen(g_screenWidth, g_screenHeight, 0);
+    Screen screen(kScreenWidth, kScreenHeight, 0);
     if (screen.renderer == nullptr) {
         state.SkipWithError("cannot set up the screen");
         return;

@@ -12,8 +12,8 @@
 namespace {
 
 // The window or the renderer could not be created. Any value but 0 would do; 1 is the usual failure.
-constexpr int g_exitNoScreen = 1;
-constexpr int g_exitRomNotLoaded = -1;
+constexpr int kExitNoScreen = 1;
+constexpr int kExitRomNotLoaded = -1;
 
 } // namespace
 
@@ -27,12 +27,12 @@ int main(int, char**) {
                                           SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (window == nullptr) {
         SDL_Quit();
-        return g_exitNoScreen;
+        return kExitNoScreen;
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) {
         SDL_Quit();
-        return g_exitNoScreen;
+        return kExitNoScreen;
     }
     fitScreen(renderer);
 
@@ -44,7 +44,7 @@ int main(int, char**) {
         while (mainLoopPass(chip8, renderer)) {
         }
     } else {
-        status = g_exitRomNotLoaded;
+        status = kExitRomNotLoaded;
     }
 
     SDL_DestroyRenderer(renderer);

@@ -11,7 +11,7 @@ struct KeyBinding {
 
 // In this order. A D-pad direction is in two rows (its own bit and the composite direction), so it sets
 // two keys; a stick direction is only in the composite and sets one.
-constexpr std::array<KeyBinding, 16> g_keyBindings{{
+constexpr std::array<KeyBinding, 16> kKeyBindings{{
     {KEY_DDOWN, 0x0},
     {KEY_DUP, 0x1},
     {KEY_DLEFT, 0x2},
@@ -36,7 +36,7 @@ void mapKeypad(std::uint64_t buttons, std::array<std::uint8_t, 16>& keys) {
     if (buttons == 0) {
         return; // the usual pass, so it skips the table
     }
-    for (const KeyBinding& binding : g_keyBindings) {
+    for (const KeyBinding& binding : kKeyBindings) {
         if (buttons & binding.buttons) {
             keys[binding.key] = 1;
         }

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int g_cellSize = 16;
+constexpr int kCellSize = 16;
 // The picture's top-left corner. Deliberately not the centred (128, 104).
-constexpr int g_originX = 122;
-constexpr int g_originY = 84;
+constexpr int kOriginX = 122;
+constexpr int kOriginY = 84;
 
 } // namespace
 
@@ -17,8 +17,8 @@ void fitScreen(SDL_Renderer* renderer) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer, &width, &height);
-    if (width != g_screenWidth || height != g_screenHeight) {
-        SDL_RenderSetLogicalSize(renderer, g_screenWidth, g_screenHeight);
+    if (width != kScreenWidth || height != kScreenHeight) {
+        SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
     }
 }
 
@@ -27,12 +27,12 @@ void presentScreen(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 3
     SDL_RenderClear(renderer);
     SDL_SetRenderDrawColor(renderer, 255, 255, 200, 255);
 
-    SDL_Rect destRect{0, 0, g_cellSize, g_cellSize};
+    SDL_Rect destRect{0, 0, kCellSize, kCellSize};
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 64; ++x) {
             if (gfx[static_cast<std::size_t>(y * 64 + x)] == 1) {
-                destRect.x = g_originX + g_cellSize * x;
-                destRect.y = g_originY + g_cellSize * y;
+                destRect.x = kOriginX + kCellSize * x;
+                destRect.y = kOriginY + kCellSize * y;
                 SDL_RenderFillRect(renderer, &destRect);
             }
         }

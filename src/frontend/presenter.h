@@ -6,8 +6,8 @@
 
 struct SDL_Renderer;
 
-inline constexpr int g_screenWidth = 1280;
-inline constexpr int g_screenHeight = 720;
+inline constexpr int kScreenWidth = 1280;
+inline constexpr int kScreenHeight = 720;
 
 // Shows the 1280 x 720 picture on a display of another size: scaled to fit, aspect kept, centred. On a
 // 1280 x 720 display it changes nothing, so every pixel is exactly where presentScreen puts it.

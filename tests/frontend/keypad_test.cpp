@@ -15,7 +15,7 @@ struct KeypadCase {
     std::initializer_list<int> pressed; // the keys expected at 1; all others stay 0
 };
 
-const KeypadCase g_cases[] = {
+const KeypadCase kCases[] = {
     {"nothing", 0, {}},
     {"dpad_down", KEY_DDOWN, {0x0, 0xF}},
     {"dpad_up", KEY_DUP, {0x1, 0xE}},
@@ -46,7 +46,7 @@ TEST_P(KeypadMapping, SetsExactlyTheMappedKeys) {
     EXPECT_EQ(keys, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, KeypadMapping, testing::ValuesIn(g_cases),
+INSTANTIATE_TEST_SUITE_P(Buttons, KeypadMapping, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<KeypadCase>& tested) { return tested.param.name; });
 
 TEST(KeypadMappingLifetime, NeverReleasesAKey) {

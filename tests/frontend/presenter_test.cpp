@@ -19,8 +19,8 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-constexpr Rgb g_background{40, 40, 60};
-constexpr Rgb g_lit{255, 255, 200};
+constexpr Rgb kBackground{40, 40, 60};
+constexpr Rgb kLit{255, 255, 200};
 
 void PrintTo(const Rgb& c, std::ostream* os) {
     *os << "(" << +c.r << ", " << +c.g << ", " << +c.b << ")";
@@ -97,10 +97,10 @@ Display allLit() {
 // What a display of any size must show: the 1280 x 720 picture scaled by a whole factor and centred,
 // the margins and bars in the background colour.
 std::vector<Rgb> expectedFrame(const Display& gfx, int width, int height) {
-    const int scale = std::min(width / g_screenWidth, height / g_screenHeight);
-    const int left = (width - g_screenWidth * scale) / 2;
-    const int top = (height - g_screenHeight * scale) / 2;
-    std::vector<Rgb> pixels(static_cast<std::size_t>(width * height), g_background);
+    const int scale = std::min(width / kScreenWidth, height / kScreenHeight);
+    const int left = (width - kScreenWidth * scale) / 2;
+    const int top = (height - kScreenHeight * scale) / 2;
+    std::vector<Rgb> pixels(static_cast<std::size_t>(width * height), kBackground);
     for (int cy = 0; cy < 32; ++cy) {
         for (int cx = 0; cx < 64; ++cx) {
             if (gfx[static_cast<std::size_t>(cy * 64 + cx)] != 1) {
@@ -110,7 +110,7 @@ std::vector<Rgb> expectedFrame(const Display& gfx, int width, int height) {
             const int y0 = top + (84 + 16 * cy) * scale;
             for (int y = y0; y < y0 + 16 * scale; ++y) {
                 for (int x = x0; x < x0 + 16 * scale; ++x) {
-                    pixels[static_cast<std::size_t>(y * width + x)] = g_lit;
+                    pixels[static_cast<std::size_t>(y * width + x)] = kLit;
                 }
             }
         }
@@ -131,26 +131,26 @@ TEST_F(PresenterExactPixels, TargetIsTheWholeScreen) {
 TEST_F(PresenterExactPixels, FirstAndLastCellSitAtTheirCorners) {
     presentScreen(renderer, withCells({{0, 0}, {63, 31}}));
     // Cell (0, 0) covers (122, 84) to (137, 99); cell (63, 31) covers (1130, 580) to (1145, 595).
-    EXPECT_EQ(shownAt(122, 84), g_lit);
-    EXPECT_EQ(shownAt(137, 99), g_lit);
-    EXPECT_EQ(shownAt(121, 84), g_background);
-    EXPECT_EQ(shownAt(122, 83), g_background);
-    EXPECT_EQ(shownAt(138, 99), g_background);
-    EXPECT_EQ(shownAt(1130, 580), g_lit);
-    EXPECT_EQ(shownAt(1145, 595), g_lit);
-    EXPECT_EQ(shownAt(1129, 595), g_background);
-    EXPECT_EQ(shownAt(1146, 595), g_background);
-    EXPECT_EQ(shownAt(1145, 596), g_background);
+    EXPECT_EQ(shownAt(122, 84), kLit);
+    EXPECT_EQ(shownAt(137, 99), kLit);
+    EXPECT_EQ(shownAt(121, 84), kBackground);
+    EXPECT_EQ(shownAt(122, 83), kBackground);
+    EXPECT_EQ(shownAt(138, 99), kBackground);
+    EXPECT_EQ(shownAt(1130, 580), kLit);
+    EXPECT_EQ(shownAt(1145, 595), kLit);
+    EXPECT_EQ(shownAt(1129, 595), kBackground);
+    EXPECT_EQ(shownAt(1146, 595), kBackground);
+    EXPECT_EQ(shownAt(1145, 596), kBackground);
 }
 
 TEST_F(PresenterExactPixels, AllLitIsOneBlockWithBackgroundAround) {
     presentScreen(renderer, allLit());
-    EXPECT_EQ(shownAt(122, 84), g_lit);
-    EXPECT_EQ(shownAt(1145, 595), g_lit);
-    EXPECT_EQ(shownAt(121, 300), g_background);
-    EXPECT_EQ(shownAt(1146, 300), g_background);
-    EXPECT_EQ(shownAt(600, 83), g_background);
-    EXPECT_EQ(shownAt(600, 596), g_background);
+    EXPECT_EQ(shownAt(122, 84), kLit);
+    EXPECT_EQ(shownAt(1145, 595), kLit);
+    EXPECT_EQ(shownAt(121, 300), kBackground);
+    EXPECT_EQ(shownAt(1146, 300), kBackground);
+    EXPECT_EQ(shownAt(600, 83), kBackground);
+    EXPECT_EQ(shownAt(600, 596), kBackground);
 }
 
 // Whole frames, pixel for pixel, for a few displays; each present starts from a full clear, so a frame
@@ -184,10 +184,10 @@ TEST_F(PresenterScaled, KeepsTheAspectOnALargerDisplay) {
     ASSERT_EQ(width, 2560);
     ASSERT_EQ(height, 1600);
     EXPECT_EQ(pixels, expectedFrame(gfx, width, height));
-    EXPECT_EQ(shownAt(244, 248), g_lit);
-    EXPECT_EQ(shownAt(243, 248), g_background);
-    EXPECT_EQ(shownAt(2291, 1271), g_lit);
-    EXPECT_EQ(shownAt(2292, 1271), g_background);
+    EXPECT_EQ(shownAt(244, 248), kLit);
+    EXPECT_EQ(shownAt(243, 248), kBackground);
+    EXPECT_EQ(shownAt(2291, 1271), kLit);
+    EXPECT_EQ(shownAt(2292, 1271), kBackground);
 }
 
 } // namespace
