@@ -21,7 +21,7 @@
 
 namespace {
 
-// A program that never draws: three arithmetic instructions and a jump back.
+// A program that never draws: the core benchmark's arithmetic loop.
 bool loadArithmeticLoop(Chip8& chip8) {
     const std::string path =
         std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/chip8-mainloop-bench.ch8";
@@ -29,7 +29,7 @@ bool loadArithmeticLoop(Chip8& chip8) {
     if (rom == nullptr) {
         return false;
     }
-    for (std::uint16_t word : {0x7001, 0x7102, 0x8014, 0x1200}) {
+    for (std::uint16_t word : {0x7001, 0x8104, 0x8215, 0x8312, 0x3000, 0x1200, 0x1200}) {
         std::fputc(word >> 8, rom);
         std::fputc(word & 0xFF, rom);
     }
