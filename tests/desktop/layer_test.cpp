@@ -144,6 +144,26 @@ TEST(Scans, NewlyPressedOnlyAtTheFirstSnapshotThatHoldsIt) {
     }
 }
 
+// On the real clock a tight loop of scans reads the host's clock only now and then, yet a change of
+// the buttons still shows soon: about a millisecond late, bounded here by three frames so that a busy
+// machine cannot fail it (the virtual clock's test checks the millisecond exactly). A is held from
+// frame 1 (16.67 ms) on.
+TEST(Scans, RealClockStillRefreshesAboutEveryMillisecond) {
+    desktopUseVirtualClock(false);
+    ASSERT_TRUE(desktopSetInputScript("0\n1 A\n"));
+    const std::int64_t pressedAt = frameStartNs(1);
+    std::int64_t now = 0;
+    while (hidKeysHeld(CONTROLLER_P1_AUTO) == 0 && now < 1'000'000'000) {
+        for (int i = 0; i < 1000 && hidKeysHeld(CONTROLLER_P1_AUTO) == 0; ++i) {
+            hidScanInput();
+        }
+        now = desktopNow();
+    }
+    EXPECT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), KEY_A);
+    EXPECT_GE(now, pressedAt);
+    EXPECT_LT(now, pressedAt + 50'000'000) << "seen " << (now - pressedAt) / 1000 << " us after the press";
+}
+
 TEST(InputScript, BadLinesAreNamed) {
     const struct {
         const char* text;
