@@ -9,8 +9,9 @@ struct SDL_Renderer;
 inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 720;
 
-// Shows the 1280 x 720 picture on a display of another size: scaled to fit, aspect kept, centred. On a
-// 1280 x 720 display it changes nothing, so every pixel is exactly where presentScreen puts it.
+// Shows the 1280 x 720 picture on a display of another size: scaled to fit, aspect kept, centred, with
+// background bars. On a 1280 x 720 display it changes nothing, so every pixel is exactly where
+// presentScreen puts it.
 void fitScreen(SDL_Renderer* renderer);
 
 // Redraws the whole frame from gfx (cells holding 1 lit, anything else background) and presents it;

@@ -190,4 +190,30 @@ TEST_F(PresenterScaled, KeepsTheAspectOnALargerDisplay) {
     EXPECT_EQ(shownAt(2292, 1271), kBackground);
 }
 
+using PresenterScaledDown = Screen;
+
+// A 1024 x 768 display scales by 0.8, so a cell covers 12.8 pixels: the all-lit block must still be
+// one solid block (scaled one by one, the cells would round apart and leave seams), between bars of
+// background 96 pixels high.
+TEST_F(PresenterScaledDown, ShowsNoSeamsAtAFractionalScale) {
+    presentScreen(renderer, allLit());
+    int width = 0;
+    int height = 0;
+    const std::vector<Rgb> pixels = shown(width, height);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+    // The block covers (97.6, 163.2) to (916.8, 572.8); one pixel in from each edge is certain.
+    int unlit = 0;
+    for (int y = 165; y <= 571; ++y) {
+        for (int x = 99; x <= 915; ++x) {
+            unlit += pixels[static_cast<std::size_t>(y * width + x)] != kLit;
+        }
+    }
+    EXPECT_EQ(unlit, 0);
+    EXPECT_EQ(shownAt(96, 300), kBackground);
+    EXPECT_EQ(shownAt(918, 300), kBackground);
+    EXPECT_EQ(shownAt(500, 10), kBackground);
+    EXPECT_EQ(shownAt(500, 760), kBackground);
+}
+
 } // namespace
