@@ -15,8 +15,12 @@ constexpr int kPlaceholderCell = kPrintable;
 std::string monospaceFontFile() {
     std::string file;
     FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        return file;
+    }
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace"));
-    if (config == nullptr || pattern == nullptr) {
+    if (pattern == nullptr) {
+        FcConfigDestroy(config);
         return file;
     }
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
