@@ -15,7 +15,7 @@
 #include <string>
 
 #include "chip8.h"
-#include "desktop/desktop.h"
+#include "desktop/settings.h"
 #include "mainloop.h"
 #include "presenter.h"
 

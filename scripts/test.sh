@@ -15,6 +15,10 @@ cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev
 
+echo "== the desktop layer's units form layers, with no circle"
+python3 scripts/include-graph.py src/platform/desktop \
+    --objects build/dev/src/platform/desktop/CMakeFiles/platform.dir --dot build/dev/desktop-layer.dot
+
 echo "== sanitizer build"
 cmake --preset asan
 cmake --build --preset asan

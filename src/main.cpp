@@ -1,6 +1,7 @@
 // The program: pick a ROM, start SDL, load the ROM and run it one instruction per pass until + is held.
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -15,13 +16,19 @@ namespace {
 constexpr int kExitNoScreen = 1;
 constexpr int kExitRomNotLoaded = -1;
 
+// Every subsystem. The console reports a failure for haptics, which does not matter.
+constexpr std::uint32_t kAllSubsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO |
+                                         SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER |
+                                         SDL_INIT_EVENTS;
+static_assert(kAllSubsystems == 0x7231);
+
 } // namespace
 
 int main(int, char**) {
-    char filename[255];
+    char filename[kRomPathSize];
     getFile(filename);
 
-    SDL_Init(0x7231); // every subsystem; the console reports a failure for haptics, which does not matter
+    SDL_Init(kAllSubsystems);
 
     SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
                                           SDL_WINDOW_FULLSCREEN_DESKTOP);

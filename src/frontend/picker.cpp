@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kPathSize = 255;
+constexpr int kPathSize = static_cast<int>(kRomPathSize);
 constexpr const char* kNoFiles = "Couldn't find any files in that folder!";
 constexpr const char* kFailedDir = "Failed to open dir!";
 

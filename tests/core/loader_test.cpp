@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "machine_test.h"
+#include "test_support.h"
 
 namespace {
 
 class LoaderTest : public MachineTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/chip8-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary)
@@ -57,7 +51,8 @@ protected:
         EXPECT_TRUE(ProgramAreaIsZero());
     }
 
-    std::string dir;
+    TempFolder folder{"chip8-loader"};
+    std::string dir = folder.path().string();
     std::string output;
 };
 

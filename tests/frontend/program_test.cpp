@@ -1,17 +1,14 @@
 // The real program end to end: headless on SDL's dummy video driver, on the virtual clock, driven by an
 // input script against a temporary card. Test ROMs report what they found by ending on an unrecognised
 // word of their own, whose error line the program then writes on every pass.
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -19,34 +16,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1; // the exit status as the shell sees it
-    std::string out;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Program : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "chip8-program-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        romFolder = root / "card" / "switch" / "roms" / "chip8";
-        fs::create_directories(romFolder);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { fs::create_directories(romFolder); }
 
     void addRom(const std::string& name, std::initializer_list<std::uint16_t> words) {
         std::ofstream rom(romFolder / name, std::ios::binary);
@@ -58,7 +34,7 @@ protected:
     std::string romPath(const std::string& name) const { return (romFolder / name).string(); }
 
     // Runs the program with the given input script; `extra` adds settings (NAME=value).
-    Outcome run(const std::string& script, std::initializer_list<std::string> extra = {}) {
+    ChildRun run(const std::string& script, std::initializer_list<std::string> extra = {}) {
         std::ofstream(root / "input.txt") << script;
         std::vector<std::string> settings = {
             "SDL_VIDEODRIVER=dummy",
@@ -68,38 +44,8 @@ protected:
             "CHIP8_INPUT_SCRIPT=" + (root / "input.txt").string(),
         };
         settings.insert(settings.end(), extra);
-        std::vector<char*> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string_view(*e).starts_with("CHIP8_") || std::string_view(*e).starts_with("SDL_")) {
-                continue;
-            }
-            env.push_back(*e);
-        }
-        for (std::string& s : settings) {
-            env.push_back(s.data());
-        }
-        env.push_back(nullptr);
-
-        const std::string outPath = (root / "stdout.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::string binary = CHIP8_BINARY;
-        char* argv[] = {binary.data(), nullptr};
-        pid_t pid = 0;
-        Outcome outcome;
-        const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0) {
-            return outcome;
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        EXPECT_TRUE(WIFEXITED(wstatus)) << "the program did not exit normally";
-        outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        outcome.out = readFile(outPath);
+        const ChildRun outcome = runChild({CHIP8_BINARY}, settings);
+        EXPECT_TRUE(outcome.exited) << "the program did not exit normally";
         return outcome;
     }
 
@@ -129,10 +75,10 @@ protected:
         return even;
     }
 
-    std::string captureSettings() const { return "CHIP8_CAPTURE_DIR=" + root.string(); }
+    std::string captureSettings() const { return "CHIP8_CAPTURE_DIR=" + root.path().string(); }
 
-    fs::path root;
-    fs::path romFolder;
+    TempFolder root{"chip8-program"};
+    fs::path romFolder = root / "card" / "switch" / "roms" / "chip8";
 };
 
 // The first line after the loader's two, and how often it repeats back to back.
@@ -156,7 +102,7 @@ std::pair<std::string, int> reportAfterLoading(const std::string& out) {
 
 TEST_F(Program, RunsTheChosenRomAndQuitsOnPlus) {
     addRom("spin.ch8", {0x1200}); // jumps to itself
-    const Outcome outcome = run("2 A\n3\n10 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
+    const ChildRun outcome = run("2 A\n3\n10 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, loaded("spin.ch8", 2));
     // It never draws, yet the first pass presented the dark display.
@@ -166,14 +112,14 @@ TEST_F(Program, RunsTheChosenRomAndQuitsOnPlus) {
 // The first instruction would write an error line, so none may appear.
 TEST_F(Program, PlusStillHeldFromThePickerEndsBeforeTheFirstInstruction) {
     addRom("error.ch8", {0x0123});
-    const Outcome outcome = run("2 PLUS\n");
+    const ChildRun outcome = run("2 PLUS\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, loaded("error.ch8", 2));
 }
 
 TEST_F(Program, UnloadablePathsEndWithMinusOne) {
     // An empty folder leaves the picker's message as the path.
-    Outcome outcome = run("2 A\n");
+    ChildRun outcome = run("2 A\n");
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.out, "Loading: Couldn't find any files in that folder!\nCould not load file.\n");
 
@@ -185,7 +131,7 @@ TEST_F(Program, UnloadablePathsEndWithMinusOne) {
 
 TEST_F(Program, AnUnrecognisedWordRepeatsItsLineUntilPlus) {
     addRom("error.ch8", {0x0123});
-    const Outcome outcome = run("2 A\n3\n6 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
+    const ChildRun outcome = run("2 A\n3\n6 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(exitCaptureIsBackground());
     const auto [line, count] = reportAfterLoading(outcome.out);
@@ -217,7 +163,7 @@ TEST_F(Program, AKeyStaysPressedUntilTheNextPresent) {
                                0x0F21, // 21E: fail: still pressed after the present
                                0x0AA1, // 220: pass
                            });
-    const Outcome outcome = run("2 A\n3\n10 A\n11\n40 PLUS\n");
+    const ChildRun outcome = run("2 A\n3\n10 A\n11\n40 PLUS\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0xAA1");
 }
@@ -234,7 +180,7 @@ TEST_F(Program, AHeldKeyIsSetAgainAfterEachPresent) {
                            0x0F31, // 20A: fail
                            0x0AB1, // 20C: pass
                        });
-    const Outcome outcome = run("2 A\n3\n10 A\n20 A PLUS\n");
+    const ChildRun outcome = run("2 A\n3\n10 A\n20 A PLUS\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0xAB1");
 }

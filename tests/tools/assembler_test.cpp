@@ -1,15 +1,13 @@
 #include "assembler.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -155,37 +153,24 @@ TEST(Assembler, AcceptsExactly3584Bytes) {
 // The real command on real files.
 class AssemblerCommand : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("chip8asm-test-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // Runs chip8asm on `source`; returns its exit status and leaves its standard error in `stderr_`.
     int run(const std::string& source) {
         std::ofstream(dir_ / "in.asm") << source;
-        const std::string command = std::string("'") + CHIP8ASM_PATH + "' '" + (dir_ / "in.asm").string() +
-                                    "' -o '" + output().string() + "' 2>'" + (dir_ / "err.txt").string() +
-                                    "'";
-        const int status = std::system(command.c_str());
-        std::ifstream err(dir_ / "err.txt");
-        stderr_.assign(std::istreambuf_iterator<char>(err), {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const ChildRun r = runChild({CHIP8ASM_PATH, (dir_ / "in.asm").string(), "-o", output().string()});
+        stderr_ = r.err;
+        return r.status;
     }
     std::filesystem::path output() const { return dir_ / "out.ch8"; }
 
-    std::filesystem::path dir_;
+    TempFolder dir_{"chip8asm-test"};
     std::string stderr_;
 };
 
 TEST_F(AssemblerCommand, WritesTheRomFile) {
     ASSERT_EQ(run("start: LD V0, 0x0A\nJP start\ndb 0x0D, 0\n"), 0) << stderr_;
     EXPECT_EQ(stderr_, "");
-    std::ifstream rom(output(), std::ios::binary);
-    const Bytes bytes(std::istreambuf_iterator<char>(rom), {});
+    const std::string rom = readFile(output());
+    const Bytes bytes(rom.begin(), rom.end());
     EXPECT_EQ(bytes, (Bytes{0x60, 0x0A, 0x12, 0x00, 0x0D, 0x00}));
 }
 

@@ -8,15 +8,25 @@
 
 namespace {
 
+constexpr std::int64_t kScanStepNs = 10'000; // what one scan costs on the virtual clock
+constexpr std::int64_t kRefreshNs = 1'000'000;
+constexpr std::int64_t kReadingEveryNs = 125'000;
+constexpr std::int64_t kMostCallsSkipped = 1 << 24;
+
 std::int64_t g_virtualNow = 0;
 bool g_realStarted = false;
 timespec g_realOrigin{};
 
-constexpr std::int64_t kReadingEveryNs = 125'000;
-constexpr std::int64_t kMostCallsSkipped = 1 << 24;
 std::int64_t g_callsToSkip = 0;
 std::int64_t g_callsSinceReading = 0;
 std::int64_t g_lastReading = 0;
+
+bool g_refreshed = false;
+std::int64_t g_lastRefresh = 0;
+
+std::int64_t frameStart(std::int64_t frame) {
+    return (frame * kNsPerSecond + kFramesPerSecond - 1) / kFramesPerSecond;
+}
 
 std::int64_t toNs(const timespec& t) {
     return std::int64_t{t.tv_sec} * kNsPerSecond + t.tv_nsec;
@@ -32,12 +42,7 @@ std::int64_t realNow() {
     return toNs(t) - toNs(g_realOrigin);
 }
 
-} // namespace
-
-std::int64_t clockNow() {
-    return settings().virtualClock ? g_virtualNow : realNow();
-}
-
+// Sets now and returns true when the clock is worth reading.
 bool clockDue(std::int64_t& now) {
     if (settings().virtualClock) {
         now = g_virtualNow;
@@ -57,10 +62,22 @@ bool clockDue(std::int64_t& now) {
     return true;
 }
 
-void clockScanStep() {
+} // namespace
+
+std::int64_t clockNow() {
+    return settings().virtualClock ? g_virtualNow : realNow();
+}
+
+bool clockScanDue(std::int64_t& now) {
     if (settings().virtualClock) {
         g_virtualNow += kScanStepNs;
     }
+    if (!clockDue(now) || (g_refreshed && now - g_lastRefresh < kRefreshNs)) {
+        return false;
+    }
+    g_refreshed = true;
+    g_lastRefresh = now;
+    return true;
 }
 
 std::int64_t clockNextTick() {
@@ -80,4 +97,12 @@ std::int64_t clockNextTick() {
     g_callsSinceReading = 0;
     g_lastReading = at;
     return frame;
+}
+
+std::int64_t desktopNow() {
+    return clockNow();
+}
+
+std::int64_t desktopFrame() {
+    return frameAt(clockNow());
 }

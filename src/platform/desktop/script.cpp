@@ -55,8 +55,7 @@ bool parseFrame(const std::string& word, std::int64_t& frame) {
     return true;
 }
 
-} // namespace
-
+// The button bit of a name such as "A", "DUP" or "LSTICK_LEFT"; 0 for an unknown name.
 std::uint64_t buttonNamed(const std::string& name) {
     for (const NamedButton& b : kButtons) {
         if (name == b.name) {
@@ -65,6 +64,8 @@ std::uint64_t buttonNamed(const std::string& name) {
     }
     return 0;
 }
+
+} // namespace
 
 std::uint64_t InputScript::heldAt(std::int64_t frame) const {
     std::uint64_t held = 0;

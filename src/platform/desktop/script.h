@@ -20,6 +20,3 @@ struct InputScript {
 // Parses the script's text into script. On a bad line, returns false and sets error to one line
 // naming it.
 bool parseInputScript(const std::string& text, InputScript& script, std::string& error);
-
-// The button bit of a name such as "A", "DUP" or "LSTICK_LEFT"; 0 for an unknown name.
-std::uint64_t buttonNamed(const std::string& name);

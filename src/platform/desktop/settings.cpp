@@ -82,3 +82,20 @@ Settings& loadSettings() {
     g_settings = &s;
     return s;
 }
+
+void desktopSetCardFolder(const char* folder) {
+    settings().cardFolder = folder;
+}
+
+void desktopUseVirtualClock(bool on) {
+    settings().virtualClock = on;
+}
+
+bool desktopSetInputScript(const char* text) {
+    std::string error;
+    if (!parseInputScript(text, settings().script, error)) {
+        std::fprintf(stderr, "chip8: input script, %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}

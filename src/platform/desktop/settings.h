@@ -1,4 +1,5 @@
-// The desktop layer's automation settings, read from the environment at the layer's first use.
+// The desktop layer's automation settings: read from the environment at the layer's first use, or
+// set in-process by tests and desktop tools.
 #pragma once
 
 #include "script.h"
@@ -23,3 +24,9 @@ extern Settings* g_settings;
 inline Settings& settings() {
     return g_settings != nullptr ? *g_settings : loadSettings();
 }
+
+void desktopSetCardFolder(const char* folder);
+void desktopUseVirtualClock(bool on);
+// Replaces the input script by the one in text; on a bad line, writes it to standard error, keeps
+// the script it had and returns false.
+bool desktopSetInputScript(const char* text);

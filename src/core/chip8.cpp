@@ -77,7 +77,7 @@ void Chip8::EmulateCycle() {
 
     switch (opcode >> 12) {
     case 0x0:
-        switch (n) {
+        switch (n) { // the low nibble alone decides: 0000 and every 0NN0 clear, every 0NNE returns
         case 0x0: ClearDisplay(); break;
         case 0xE: Return(); break;
         default: UnknownOpcode("0x000"); break;
@@ -107,7 +107,7 @@ void Chip8::EmulateCycle() {
     case 0x9: Skip(vx != vy); break;
     case 0xA: indexRegister = nnn; break;
     case 0xB: programCounter = nnn + registers[0]; break;
-    case 0xC: registers[x] = (std::rand() % 255) & nn; break;
+    case 0xC: registers[x] = (std::rand() % 255) & nn; break; // modulo 255: VX never gets 0xFF this way
     case 0xD: DrawSprite(vx, vy, n); break;
     case 0xE:
         switch (nn) {
@@ -173,7 +173,7 @@ void Chip8::SetWithFlag(unsigned x, unsigned result, unsigned flag) {
 void Chip8::AddToIndex(unsigned value) {
     const unsigned sum = indexRegister + value;
     indexRegister = sum;
-    registers[0xF] = sum > 0xFF;
+    registers[0xF] = sum > 0xFF; // past 0xFF, not past the address range's 0xFFF
 }
 
 // The sprite starts at VX mod 64, VY mod 32 and is clipped: pixels right of column 63 or below row 31

@@ -1,10 +1,13 @@
 // The picker's framebuffer and its text console, in a window scaled to fit, and standard output
 // directed to the console while it is up.
-#include "desktop.h"
+#include "window.h"
+
+#include "console.h"
+#include "controller.h"
+#include "frame.h"
 #include "glyphs.h"
-#include "layer.h"
 #include "runtime.h"
-#include "settings.h"
+#include "start.h"
 
 #include <SDL.h>
 
@@ -119,7 +122,8 @@ void gfxSwapBuffers() {
 }
 
 void gfxWaitForVsync() {
-    vsyncShown(g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr);
+    endFrame(g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr,
+             g_consoleOut != nullptr ? &g_console.text : nullptr);
 }
 
 void gfxExit() {
@@ -164,10 +168,6 @@ void consoleClear() {
     gfxFlushBuffers();
     gfxSwapBuffers();
     gfxWaitForVsync();
-}
-
-const TextConsole* consoleShowing() {
-    return g_consoleOut != nullptr ? &g_console.text : nullptr;
 }
 
 std::string desktopConsoleText() {

@@ -1,7 +1,6 @@
-// What is on screen at each vertical sync: the PNG captures of chosen frames and at exit.
-#include "clock.h"
-#include "desktop.h"
-#include "layer.h"
+#include "recorder.h"
+
+#include "console.h"
 #include "settings.h"
 
 #include <SDL.h>
@@ -9,14 +8,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
 std::size_t g_nextCapture = 0;
 SDL_Surface* g_lastShown = nullptr;
 bool g_shownSinceExitCapture = false;
-void (*g_frameHook)(std::int64_t) = nullptr;
+
+bool g_recordingConsole = false;
+std::vector<ConsoleSnapshot> g_snapshots;
+std::string g_lastText;
 
 void save(SDL_Surface* picture, const std::string& name) {
     const std::string path = settings().captureDir + "/" + name;
@@ -25,6 +26,7 @@ void save(SDL_Surface* picture, const std::string& name) {
     }
 }
 
+// Keeps a copy of the picture for the exit capture, in a surface reused while the size stays.
 void keep(SDL_Surface* shown) {
     if (g_lastShown == nullptr || g_lastShown->w != shown->w || g_lastShown->h != shown->h ||
         g_lastShown->format->format != shown->format->format) {
@@ -42,11 +44,7 @@ void keep(SDL_Surface* shown) {
     SDL_UnlockSurface(shown);
 }
 
-} // namespace
-
-void vsyncShown(SDL_Surface* shown) {
-    const std::int64_t frame = clockNextTick();
-    pumpEvents();
+void recordPicture(std::int64_t frame, SDL_Surface* shown) {
     const Settings& s = settings();
     while (g_nextCapture < s.captureFrames.size() && s.captureFrames[g_nextCapture] <= frame) {
         char name[32];
@@ -61,24 +59,60 @@ void vsyncShown(SDL_Surface* shown) {
         keep(shown);
         g_shownSinceExitCapture = true;
     }
-    consoleShown(frame);
-    if (g_frameHook != nullptr) {
-        g_frameHook(frame);
+}
+
+FILE* consoleTextFile() {
+    static bool opened = false;
+    static FILE* file = nullptr;
+    if (!opened) {
+        opened = true;
+        file = std::fopen(settings().consoleTextPath.c_str(), "w");
+        if (file == nullptr) {
+            std::fprintf(stderr, "chip8: cannot write the console text to %s\n",
+                         settings().consoleTextPath.c_str());
+        }
+    }
+    return file;
+}
+
+// The console's text, when it changed since the last one recorded.
+void recordConsole(std::int64_t frame, const TextConsole* console) {
+    const bool toFile = !settings().consoleTextPath.empty();
+    if (console == nullptr || (!g_recordingConsole && !toFile)) {
+        return;
+    }
+    std::string text = console->Text();
+    if (text == g_lastText) {
+        return;
+    }
+    g_lastText = text;
+    if (FILE* file = toFile ? consoleTextFile() : nullptr) {
+        std::fprintf(file, "--- frame %lld\n%s", static_cast<long long>(frame), text.c_str());
+        std::fflush(file);
+    }
+    if (g_recordingConsole) {
+        g_snapshots.push_back({frame, std::move(text)});
     }
 }
 
-void writeExitCapture() {
+} // namespace
+
+void recordFrame(std::int64_t frame, SDL_Surface* shown, const TextConsole* console) {
+    recordPicture(frame, shown);
+    recordConsole(frame, console);
+}
+
+void recordExit() {
     if (g_lastShown != nullptr && g_shownSinceExitCapture) {
         save(g_lastShown, "exit.png");
         g_shownSinceExitCapture = false;
     }
 }
 
-void afterPresent(SDL_Renderer* renderer) {
-    SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
-    vsyncShown(window != nullptr ? SDL_GetWindowSurface(window) : nullptr);
+void desktopRecordConsole(bool on) {
+    g_recordingConsole = on;
 }
 
-void desktopSetFrameHook(void (*hook)(std::int64_t frame)) {
-    g_frameHook = hook;
+const std::vector<ConsoleSnapshot>& desktopConsoleSnapshots() {
+    return g_snapshots;
 }

@@ -1,67 +1,52 @@
 // The picker as a whole program, set up through the desktop layer's environment settings only.
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
+const std::vector<std::string> kSettings = {
+    "CHIP8_SDCARD=card",           "CHIP8_VIRTUAL_CLOCK=1",          "CHIP8_INPUT_SCRIPT=script.txt",
+    "CHIP8_CAPTURE_FRAMES=5,exit", "CHIP8_CONSOLE_TEXT=console.txt",
 };
-
-// Runs the picker program in dir with the given settings; its output files land in dir.
-Outcome runPicker(const fs::path& dir, const std::string& settings) {
-    const std::string command =
-        "cd '" + dir.string() + "' && env " + settings + " '" PICKER_RUN "' >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out.txt"), slurp(dir / "err.txt")};
-}
 
 class PickerRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/picker-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         fs::create_directories(dir / "card/switch/roms/chip8");
         std::ofstream(dir / "card/switch/roms/chip8/only.ch8") << "rom";
         std::ofstream(dir / "script.txt") << "# one press of down, then A\n10 DDOWN\n14\n30 A # choose\n";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    fs::path dir;
+    // Runs the picker program in dir with kSettings and the extra ones; its output files land in dir.
+    ChildRun runPicker(const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> settings = kSettings;
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        return runChild({PICKER_RUN}, settings, dir.path());
+    }
+
+    TempFolder dir{"picker-run"};
 };
-
-const std::string kSettings = "CHIP8_SDCARD=card CHIP8_VIRTUAL_CLOCK=1 CHIP8_INPUT_SCRIPT=script.txt "
-                              "CHIP8_CAPTURE_FRAMES=5,exit CHIP8_CONSOLE_TEXT=console.txt";
 
 TEST_F(PickerRun, SettingsDriveARunAndItsCapturesRepeatExactly) {
     std::string first[3];
     for (int run = 0; run < 2; ++run) {
-        const Outcome r = runPicker(dir, kSettings);
+        const ChildRun r = runPicker();
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "card/switch/roms/chip8/only.ch8\n");
         EXPECT_EQ(r.err, "");
-        const std::string files[3] = {slurp(dir / "console.txt"), slurp(dir / "frame-000005.png"),
-                                      slurp(dir / "exit.png")};
+        const std::string files[3] = {readFile(dir / "console.txt"), readFile(dir / "frame-000005.png"),
+                                      readFile(dir / "exit.png")};
         for (int i = 0; i < 3; ++i) {
             EXPECT_FALSE(files[i].empty()) << i;
             if (run == 0) {
@@ -85,7 +70,7 @@ TEST_F(PickerRun, SettingsDriveARunAndItsCapturesRepeatExactly) {
 
 TEST_F(PickerRun, BadSettingRefusesToStartWithOneLine) {
     std::ofstream(dir / "script.txt") << "10 DDOWN\n20 START\n";
-    const Outcome r = runPicker(dir, kSettings);
+    const ChildRun r = runPicker();
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "chip8: input script script.txt, line 2: unknown button \"START\"\n");
     EXPECT_EQ(r.out, "");
@@ -94,17 +79,20 @@ TEST_F(PickerRun, BadSettingRefusesToStartWithOneLine) {
 // A driver that cannot start, and no display at all (where SDL would fall back to running without
 // a screen). Other lines on standard error come from the libraries SDL probes.
 TEST_F(PickerRun, NoDisplayIsSaidInOneLine) {
-    for (const char* display :
-         {"SDL_VIDEODRIVER=none-such", "-u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY"}) {
-        const Outcome r = runPicker(dir, std::string(display) + " " + kSettings);
-        EXPECT_EQ(r.status, 1) << display;
+    const std::vector<std::vector<std::string>> displays = {
+        {"SDL_VIDEODRIVER=none-such"},
+        {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
+    };
+    for (const std::vector<std::string>& display : displays) {
+        const ChildRun r = runPicker(display);
+        EXPECT_EQ(r.status, 1) << display[0];
         std::istringstream lines(r.err);
         int said = 0;
         for (std::string line; std::getline(lines, line);) {
             said += line.rfind("chip8: cannot open a display: ", 0) == 0 ? 1 : 0;
         }
-        EXPECT_EQ(said, 1) << display << ": " << r.err;
-        EXPECT_EQ(r.out, "") << display;
+        EXPECT_EQ(said, 1) << display[0] << ": " << r.err;
+        EXPECT_EQ(r.out, "") << display[0];
     }
 }
 

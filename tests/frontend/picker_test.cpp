@@ -1,7 +1,10 @@
 // The picker driven through the desktop layer: scripted presses on the virtual clock against a
 // temporary card folder, the console's text checked after every move.
-#include "desktop/desktop.h"
+#include "desktop/frame.h"
+#include "desktop/recorder.h"
+#include "desktop/settings.h"
 #include "picker.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +96,6 @@ const std::string kBlank(45, '\n');
 class Picker : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/picker-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        card = pattern;
         g_romDir = card + "/switch/roms/chip8";
         g_changes.clear();
         desktopSetCardFolder(card.c_str());
@@ -103,7 +103,6 @@ protected:
         desktopRecordConsole(true);
         desktopSetFrameHook(applyChanges);
     }
-    void TearDown() override { fs::remove_all(card); }
 
     // Runs the picker on presses made 20 frames apart and held for 4; returns the text it chose.
     std::string pick(const std::vector<std::string>& presses) {
@@ -116,11 +115,11 @@ protected:
     }
 
     // Runs the picker on an input script; returns the text it chose, checked not to have run past
-    // the 255-byte buffer.
+    // the ROM path buffer.
     std::string pickScripted(const std::string& script) {
         EXPECT_TRUE(desktopSetInputScript(script.c_str()));
         struct {
-            char curFile[255];
+            char curFile[kRomPathSize];
             char guard[16];
         } buffer;
         std::fill(std::begin(buffer.guard), std::end(buffer.guard), '#');
@@ -140,7 +139,8 @@ protected:
         return shown;
     }
 
-    std::string card;
+    TempFolder folder{"picker"};
+    std::string card = folder.path().string();
 };
 
 struct Scenario {
@@ -297,12 +297,11 @@ TEST_F(Picker, ControlCharactersInANameAreShownAsBoxes) {
 }
 
 TEST(PickerIndex, EntriesAreReadAfreshFromTheListingStart) {
-    char pattern[] = "/tmp/picker-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string card = pattern;
+    const TempFolder folder("picker");
+    const std::string card = folder.path().string();
     g_romDir = card + "/switch/roms/chip8";
     desktopSetCardFolder(card.c_str());
-    char curFile[255] = "unchanged";
+    char curFile[kRomPathSize] = "unchanged";
     EXPECT_EQ(getInd(curFile, 3), 3);
     EXPECT_STREQ(curFile, "Failed to open dir!");
     makeThree();
@@ -311,7 +310,6 @@ TEST(PickerIndex, EntriesAreReadAfreshFromTheListingStart) {
     EXPECT_EQ(curFile, entries[1]);
     EXPECT_EQ(getInd(curFile, 5), 4);
     EXPECT_EQ(curFile, entries[1]);
-    fs::remove_all(card);
 }
 
 } // namespace

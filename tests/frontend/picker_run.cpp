@@ -4,7 +4,7 @@
 #include <cstdio>
 
 int main() {
-    char filename[255];
+    char filename[kRomPathSize];
     getFile(filename);
     std::printf("%s\n", filename);
     return 0;

@@ -1,7 +1,11 @@
 // The desktop layer through the console runtime's calls, on SDL's dummy video driver.
-#include "desktop/desktop.h"
+#include "desktop/clock.h"
+#include "desktop/controller.h"
 #include "desktop/script.h"
+#include "desktop/settings.h"
+#include "desktop/window.h"
 #include "runtime.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -298,11 +302,10 @@ Uint32 pixelAt(SDL_Surface* s, int x, int y) {
 // Captures of the picker's console at a chosen frame, and at exit of what main presented last,
 // after main has destroyed its window.
 TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
-    char pattern[] = "/tmp/captures-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const TempFolder folder("captures");
+    const fs::path& dir = folder.path();
     setenv("CHIP8_CAPTURE_FRAMES", "2,exit", 1);
-    setenv("CHIP8_CAPTURE_DIR", pattern, 1);
+    setenv("CHIP8_CAPTURE_DIR", dir.c_str(), 1);
     setenv("CHIP8_VIRTUAL_CLOCK", "1", 1);
 
     gfxInitDefault();
@@ -346,7 +349,6 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(pixelAt(last, 512, 384), 0xff0000U);
     SDL_FreeSurface(last);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,15 +1,14 @@
-// Controller input: the keyboard and the first game controller make up player 1's controller.
+#include "controller.h"
+
 #include "clock.h"
-#include "desktop.h"
-#include "layer.h"
 #include "runtime.h"
 #include "settings.h"
+#include "start.h"
 
 #include <SDL.h>
 
 namespace {
 
-constexpr std::int64_t kRefreshNs = 1'000'000;
 constexpr int kDeadZone = 8000;
 
 struct KeyBinding {
@@ -69,8 +68,7 @@ constexpr StickBinding kSticks[] = {
 };
 
 SDL_GameController* g_controller = nullptr;
-bool g_scanned = false;
-std::int64_t g_lastRefresh = 0;
+bool g_quit = false;
 std::uint64_t g_held = 0;
 std::uint64_t g_down = 0;
 
@@ -82,12 +80,34 @@ void openFirstController() {
     }
 }
 
+std::uint64_t controllerButtons(SDL_GameController* controller) {
+    std::uint64_t held = 0;
+    for (const PadBinding& b : kPad) {
+        if (SDL_GameControllerGetButton(controller, b.button) != 0) {
+            held |= b.bit;
+        }
+    }
+    for (const StickBinding& s : kSticks) {
+        const int x = SDL_GameControllerGetAxis(controller, s.x);
+        const int y = SDL_GameControllerGetAxis(controller, s.y);
+        held |= (x < -kDeadZone ? s.left : 0) | (x > kDeadZone ? s.right : 0);
+        held |= (y < -kDeadZone ? s.up : 0) | (y > kDeadZone ? s.down : 0);
+    }
+    if (SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kDeadZone) {
+        held |= KEY_ZL;
+    }
+    if (SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kDeadZone) {
+        held |= KEY_ZR;
+    }
+    return held;
+}
+
 void handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT: requestQuit(); break;
+    case SDL_QUIT: g_quit = true; break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            requestQuit();
+            g_quit = true;
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -119,28 +139,6 @@ std::uint64_t keyboardButtons(const std::uint8_t* keyState) {
     return held;
 }
 
-std::uint64_t controllerButtons(SDL_GameController* controller) {
-    std::uint64_t held = 0;
-    for (const PadBinding& b : kPad) {
-        if (SDL_GameControllerGetButton(controller, b.button) != 0) {
-            held |= b.bit;
-        }
-    }
-    for (const StickBinding& s : kSticks) {
-        const int x = SDL_GameControllerGetAxis(controller, s.x);
-        const int y = SDL_GameControllerGetAxis(controller, s.y);
-        held |= (x < -kDeadZone ? s.left : 0) | (x > kDeadZone ? s.right : 0);
-        held |= (y < -kDeadZone ? s.up : 0) | (y > kDeadZone ? s.down : 0);
-    }
-    if (SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kDeadZone) {
-        held |= KEY_ZL;
-    }
-    if (SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kDeadZone) {
-        held |= KEY_ZR;
-    }
-    return held;
-}
-
 void pumpEvents() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return;
@@ -149,6 +147,10 @@ void pumpEvents() {
     while (SDL_PollEvent(&event) == 1) {
         handle(event);
     }
+}
+
+bool quitRequested() {
+    return g_quit;
 }
 
 void forgetController() {
@@ -160,14 +162,11 @@ void forgetController() {
 
 void hidScanInput() {
     layerStart();
-    clockScanStep();
     std::int64_t now = 0;
-    if (!clockDue(now) || (g_scanned && now - g_lastRefresh < kRefreshNs)) {
+    if (!clockScanDue(now)) {
         g_down = 0;
         return;
     }
-    g_scanned = true;
-    g_lastRefresh = now;
     pumpEvents();
     std::uint64_t held = settings().script.heldAt(frameAt(now));
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {

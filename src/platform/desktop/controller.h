@@ -1,0 +1,14 @@
+// Player 1's controller on the desktop: the keyboard and the first game controller together, and
+// SDL's events (quit, window close, controller hot-plug).
+#pragma once
+
+#include <cstdint>
+
+// Handles SDL's pending events where SDL video runs: at each refresh of the controller snapshot and
+// at the end of each displayed frame.
+void pumpEvents();
+bool quitRequested();    // the window was closed or SDL was told to quit
+void forgetController(); // before the layer shuts SDL down
+
+// The buttons that a keyboard state (SDL's array, indexed by scancode) holds.
+std::uint64_t keyboardButtons(const std::uint8_t* keyState);

@@ -1,0 +1,7 @@
+// The layer's start at the first use of any of its services, and the stop signals it catches.
+#pragma once
+
+// Loads the settings, installs the handlers of SIGINT and SIGTERM and the exit capture; once.
+void layerStart();
+
+bool stopSignalled(); // SIGINT or SIGTERM has arrived
