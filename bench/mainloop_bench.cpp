@@ -104,14 +104,16 @@ void BM_MainLoopPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_MainLoopPasses);
 
-// A frame with all 2048 cells lit at 1280 x 720; the virtual clock keeps the refresh wait out of it.
+// A frame with all 2048 cells lit, on a window of the console's 1280 x 720 and of its docked
+// 1920 x 1080; the virtual clock keeps the refresh wait out of it.
 void BM_PresentAllLit(benchmark::State& state) {
     desktopUseVirtualClock(true);
-    Screen screen(kScreenWidth, kScreenHeight, 0);
+    Screen screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0);
     if (screen.renderer == nullptr) {
         state.SkipWithError("cannot set up the screen");
         return;
     }
+    fitScreen(screen.renderer);
     std::array<std::uint8_t, 64 * 32> gfx{};
     gfx.fill(1);
     for (auto _ : state) {
@@ -119,6 +121,6 @@ void BM_PresentAllLit(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PresentAllLit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentAllLit)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 } // namespace

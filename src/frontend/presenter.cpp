@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 #include "runtime.h"
 
 namespace {
@@ -10,71 +12,126 @@ constexpr int kCellSize = 16;
 // The picture's top-left corner. Deliberately not the centred (128, 104).
 constexpr int kOriginX = 122;
 constexpr int kOriginY = 84;
+// Every position and size in the 1280 x 720 picture is even, so at a scale of a whole number of
+// halves (1.5 on a 1920 x 1080 display, 2 on 2560 x 1440) every cell lands on whole pixels.
+static_assert(kOriginX % 2 == 0 && kOriginY % 2 == 0 && kCellSize % 2 == 0 && kScreenWidth % 2 == 0 &&
+              kScreenHeight % 2 == 0);
 
-// The window keeps the frame's texture that fitScreen made for it, if any.
+// The window keeps the frame's texture, made for scales at which cells would not land on whole pixels.
 constexpr const char* kFrameTexture = "frame texture";
 
+// Where the 1280 x 720 picture goes on a target of the given size: as large as fits with its aspect
+// kept, centred.
+SDL_Rect placePicture(int width, int height) {
+    SDL_Rect r{0, 0, width, height};
+    if (std::int64_t{width} * kScreenHeight <= std::int64_t{height} * kScreenWidth) {
+        r.h = static_cast<int>(std::int64_t{width} * kScreenHeight / kScreenWidth);
+    } else {
+        r.w = static_cast<int>(std::int64_t{height} * kScreenWidth / kScreenHeight);
+    }
+    r.x = (width - r.w) / 2;
+    r.y = (height - r.h) / 2;
+    return r;
+}
+
+bool onWholePixels(const SDL_Rect& picture) {
+    return picture.w % (kScreenWidth / 2) == 0 &&
+           std::int64_t{picture.h} * kScreenWidth == std::int64_t{picture.w} * kScreenHeight;
+}
+
+SDL_Rect outputPicture(SDL_Renderer* renderer) {
+    int width = kScreenWidth;
+    int height = kScreenHeight;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    return placePicture(width, height);
+}
+
+// The frame's texture, made on first need; owned by the renderer, which destroys it with itself.
 SDL_Texture* frameTexture(SDL_Renderer* renderer) {
-    return static_cast<SDL_Texture*>(SDL_GetWindowData(SDL_RenderGetWindow(renderer), kFrameTexture));
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    auto* frame = static_cast<SDL_Texture*>(SDL_GetWindowData(window, kFrameTexture));
+    if (frame == nullptr) {
+        frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
+                                  kScreenHeight);
+        SDL_SetWindowData(window, kFrameTexture, frame);
+    }
+    return frame;
 }
 
 void setBackgroundColour(SDL_Renderer* renderer) {
     SDL_SetRenderDrawColor(renderer, 40, 40, 60, 255);
 }
 
-// Shows what was drawn: the frame's texture scaled into the window, with background bars around it.
-// The window is the target again afterwards, and until the next frame: SDL leaks a little when a
-// renderer is destroyed while a texture is its target.
-void showFrameTexture(SDL_Renderer* renderer, SDL_Texture* frame) {
-    SDL_SetRenderTarget(renderer, nullptr);
-    setBackgroundColour(renderer);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, frame, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-}
+// SDL's fill on x86 writes rows of 64 bytes or more past the cache, which for rows as short as a cell's
+// costs about ten times as much: a cell wider than 16 pixels is filled in strips of at most 15.
+constexpr int kWidestFill = 16;
+constexpr int kWidestStrip = 15;
 
-} // namespace
-
-// On a display of another size the frame is drawn at its own 1280 x 720 into a texture that the present
-// scales to fit as a whole: cell rectangles scaled one by one would round apart and leave seams.
-void fitScreen(SDL_Renderer* renderer) {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    if (width == kScreenWidth && height == kScreenHeight) {
-        return;
+// Clears the target to the background and fills the lit cells of the picture placed at `picture`.
+// The edges of cell i lie at its scaled offset, rounded down, so neighbouring cells share their edges;
+// at a scale of whole halves they are exact and every cell has the same size.
+void drawCells(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& gfx,
+               const SDL_Rect& picture) {
+    std::array<int, 65> columns{};
+    std::array<int, 33> rows{};
+    for (int i = 0; i <= 64; ++i) {
+        columns[static_cast<std::size_t>(i)] =
+            picture.x + (kOriginX + kCellSize * i) * picture.w / kScreenWidth;
     }
-    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
-    // Owned by the renderer, which destroys it with itself. Without it, the rectangles are scaled.
-    SDL_Texture* frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                           kScreenWidth, kScreenHeight);
-    SDL_SetWindowData(SDL_RenderGetWindow(renderer), kFrameTexture, frame);
-}
-
-void presentScreen(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& gfx) {
-    SDL_Texture* frame = frameTexture(renderer);
-    if (frame != nullptr) {
-        SDL_SetRenderTarget(renderer, frame);
+    for (int i = 0; i <= 32; ++i) {
+        rows[static_cast<std::size_t>(i)] =
+            picture.y + (kOriginY + kCellSize * i) * picture.h / kScreenHeight;
     }
+    const int cellWidth = columns[1] - columns[0];
+    const int strips = cellWidth <= kWidestFill ? 1 : (cellWidth + kWidestStrip - 1) / kWidestStrip;
+
     setBackgroundColour(renderer);
     SDL_RenderClear(renderer);
     SDL_SetRenderDrawColor(renderer, 255, 255, 200, 255);
-
     SDL_Rect destRect{0, 0, kCellSize, kCellSize};
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            if (gfx[static_cast<std::size_t>(y * 64 + x)] == 1) {
-                destRect.x = kOriginX + kCellSize * x;
-                destRect.y = kOriginY + kCellSize * y;
+    for (std::size_t y = 0; y < 32; ++y) {
+        destRect.y = rows[y];
+        destRect.h = rows[y + 1] - rows[y];
+        for (std::size_t x = 0; x < 64; ++x) {
+            if (gfx[y * 64 + x] != 1) {
+                continue;
+            }
+            const int left = columns[x];
+            const int width = columns[x + 1] - left;
+            for (int strip = 0; strip < strips; ++strip) {
+                destRect.x = left + width * strip / strips;
+                destRect.w = left + width * (strip + 1) / strips - destRect.x;
                 SDL_RenderFillRect(renderer, &destRect);
             }
         }
     }
+}
 
-    if (frame != nullptr) {
-        showFrameTexture(renderer, frame);
-    } else {
-        SDL_RenderPresent(renderer);
+} // namespace
+
+void fitScreen(SDL_Renderer* renderer) {
+    if (!onWholePixels(outputPicture(renderer))) {
+        frameTexture(renderer);
     }
+}
+
+void presentScreen(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& gfx) {
+    const SDL_Rect picture = outputPicture(renderer);
+    SDL_Texture* frame = onWholePixels(picture) ? nullptr : frameTexture(renderer);
+    if (frame == nullptr) {
+        drawCells(renderer, gfx, picture);
+    } else {
+        // Drawn at its own size, then scaled as a whole: cells scaled one by one to a fraction of a
+        // pixel would come out one pixel apart in size.
+        SDL_SetRenderTarget(renderer, frame);
+        drawCells(renderer, gfx, SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
+        // The window is the target again afterwards, and until the next frame: SDL leaks a little when
+        // a renderer is destroyed while a texture is its target.
+        SDL_SetRenderTarget(renderer, nullptr);
+        setBackgroundColour(renderer);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, frame, nullptr, &picture);
+    }
+    SDL_RenderPresent(renderer);
     afterPresent(renderer);
 }

@@ -9,11 +9,14 @@ struct SDL_Renderer;
 inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 720;
 
-// Shows the 1280 x 720 picture on a display of another size: scaled to fit, aspect kept, centred, with
-// background bars. On a 1280 x 720 display it changes nothing, so every pixel is exactly where
-// presentScreen puts it.
+// Readies the renderer for its display before the first present: where the display's size would put
+// cells between pixels, it makes the texture that the picture is drawn into. It changes nothing on a
+// display of 1280 x 720 or of a whole number of halves of it.
 void fitScreen(SDL_Renderer* renderer);
 
 // Redraws the whole frame from gfx (cells holding 1 lit, anything else background) and presents it;
-// returns at the display's next refresh.
+// returns at the display's next refresh. On a display of another size than 1280 x 720 the picture is
+// scaled to fit, aspect kept, centred, with background bars: cell by cell where cells land on whole
+// pixels (a scale of a whole number of halves, such as 1.5 at 1920 x 1080), else as a whole through
+// the texture.
 void presentScreen(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& gfx);

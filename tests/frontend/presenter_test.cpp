@@ -94,28 +94,37 @@ Display allLit() {
     return gfx;
 }
 
-// What a display of any size must show: the 1280 x 720 picture scaled by a whole factor and centred,
-// the margins and bars in the background colour.
+// What a display must show when its size is a whole number of halves of 1280 x 720: the picture
+// scaled by that many halves and centred, the margins and bars in the background colour.
 std::vector<Rgb> expectedFrame(const Display& gfx, int width, int height) {
-    const int scale = std::min(width / kScreenWidth, height / kScreenHeight);
-    const int left = (width - kScreenWidth * scale) / 2;
-    const int top = (height - kScreenHeight * scale) / 2;
+    const int halves = std::min(2 * width / kScreenWidth, 2 * height / kScreenHeight);
+    const int left = (width - kScreenWidth * halves / 2) / 2;
+    const int top = (height - kScreenHeight * halves / 2) / 2;
+    const int cell = 16 * halves / 2;
     std::vector<Rgb> pixels(static_cast<std::size_t>(width * height), kBackground);
     for (int cy = 0; cy < 32; ++cy) {
         for (int cx = 0; cx < 64; ++cx) {
             if (gfx[static_cast<std::size_t>(cy * 64 + cx)] != 1) {
                 continue;
             }
-            const int x0 = left + (122 + 16 * cx) * scale;
-            const int y0 = top + (84 + 16 * cy) * scale;
-            for (int y = y0; y < y0 + 16 * scale; ++y) {
-                for (int x = x0; x < x0 + 16 * scale; ++x) {
+            const int x0 = left + (122 + 16 * cx) * halves / 2;
+            const int y0 = top + (84 + 16 * cy) * halves / 2;
+            for (int y = y0; y < y0 + cell; ++y) {
+                for (int x = x0; x < x0 + cell; ++x) {
                     pixels[static_cast<std::size_t>(y * width + x)] = kLit;
                 }
             }
         }
     }
     return pixels;
+}
+
+Display checkerboard() {
+    Display gfx{};
+    for (std::size_t i = 0; i < gfx.size(); ++i) {
+        gfx[i] = (i / 64 + i % 64) % 2 == 0 ? 1 : 0;
+    }
+    return gfx;
 }
 
 using PresenterExactPixels = Screen;
@@ -157,11 +166,12 @@ TEST_F(PresenterExactPixels, AllLitIsOneBlockWithBackgroundAround) {
 // never keeps anything of the one before.
 TEST_F(PresenterExactPixels, WholeFramesMatch) {
     const Display frames[] = {
-        Display{},                      // all dark
-        allLit(),                       //
-        withCells({{5, 7}}, 2),         // a cell holding 2 is background
-        withCells({{0, 0}, {63, 31}}),  //
-        withCells({{31, 15}, {32, 16}}) //
+        Display{},                       // all dark
+        allLit(),                        //
+        withCells({{5, 7}}, 2),          // a cell holding 2 is background
+        withCells({{0, 0}, {63, 31}}),   //
+        withCells({{31, 15}, {32, 16}}), //
+        checkerboard(),
     };
     for (const Display& gfx : frames) {
         presentScreen(renderer, gfx);
@@ -188,6 +198,34 @@ TEST_F(PresenterScaled, KeepsTheAspectOnALargerDisplay) {
     EXPECT_EQ(shownAt(243, 248), kBackground);
     EXPECT_EQ(shownAt(2291, 1271), kLit);
     EXPECT_EQ(shownAt(2292, 1271), kBackground);
+}
+
+using PresenterConsoleSize = Screen;
+
+// The console's 1920 x 1080: a scale of exactly 1.5, so every cell is a 24 x 24 square at whole pixels,
+// cell (x, y) at (183 + 24x, 126 + 24y), with no seam and no cell a pixel larger than another.
+TEST_F(PresenterConsoleSize, EveryCellIsTwentyFourPixelsSquare) {
+    for (const Display& gfx : {checkerboard(), allLit()}) {
+        presentScreen(renderer, gfx);
+        int width = 0;
+        int height = 0;
+        const std::vector<Rgb> pixels = shown(width, height);
+        ASSERT_EQ(width, 1920);
+        ASSERT_EQ(height, 1080);
+        for (int cy = 0; cy < 32; ++cy) {
+            for (int cx = 0; cx < 64; ++cx) {
+                const Rgb want = gfx[static_cast<std::size_t>(cy * 64 + cx)] == 1 ? kLit : kBackground;
+                int wrong = 0;
+                for (int y = 126 + 24 * cy; y < 150 + 24 * cy; ++y) {
+                    for (int x = 183 + 24 * cx; x < 207 + 24 * cx; ++x) {
+                        wrong += pixels[static_cast<std::size_t>(y * width + x)] != want;
+                    }
+                }
+                ASSERT_EQ(wrong, 0) << "cell (" << cx << ", " << cy << ")";
+            }
+        }
+        EXPECT_EQ(pixels, expectedFrame(gfx, width, height));
+    }
 }
 
 using PresenterScaledDown = Screen;
