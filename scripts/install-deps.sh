@@ -6,7 +6,7 @@ packages=(
     g++ clang libclang-rt-14-dev cmake ninja-build pkg-config clang-format
     libgtest-dev libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core
-    xvfb xauth python3
+    xvfb xauth python3 python3-pil
 )
 
 missing=()

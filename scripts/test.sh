@@ -16,8 +16,12 @@ cmake --build --preset dev
 ctest --preset dev
 
 echo "== the desktop layer's units form layers, with no circle"
-python3 scripts/include-graph.py src/platform/desktop \
+/usr/bin/python3 scripts/include-graph.py src/platform/desktop \
     --objects build/dev/src/platform/desktop/CMakeFiles/platform.dir --dot build/dev/desktop-layer.dot
+
+echo "== the console package's icon is the one its source draws"
+/usr/bin/python3 scripts/make-icon.py src/platform/console/icon.txt build/dev/icon.jpg
+cmp build/dev/icon.jpg src/platform/console/icon.jpg
 
 echo "== sanitizer build"
 cmake --preset asan

@@ -47,6 +47,12 @@ enum HidControllerID {
     CONTROLLER_P1_AUTO = 10, // player 1's controller, or the handheld controls when none is connected
 };
 
+struct PrintConsole;
+
+// The runtime's own services have C linkage: on the console the front end calls the runtime's symbols,
+// and these declarations agree with the runtime's where both are seen.
+extern "C" {
+
 // Loop check: true while the program may go on. Both loops call it at the top of every pass.
 bool appletMainLoop();
 
@@ -64,9 +70,10 @@ void gfxExit();         // releases the framebuffer, so that SDL's video can sta
 
 // Text console of 80 x 45 cells over the framebuffer. With a null console, standard output goes to
 // it, unbuffered, until gfxExit.
-struct PrintConsole;
 PrintConsole* consoleInit(PrintConsole* console);
 void consoleClear(); // blanks the console, homes the cursor, shows it and waits for the next vsync
+
+} // extern "C"
 
 // This project's additions, which the console needs no more than a stub for.
 
