@@ -1,5 +1,7 @@
 #include "chip8.h"
 
+#include "visible.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -267,7 +269,7 @@ void Chip8::StepTimers() {
 
 bool Chip8::LoadRom(const std::string& filePath) {
     Initialize();
-    std::cout << "Loading: " << filePath << "\n";
+    std::cout << "Loading: " << visible(filePath) << "\n";
     const auto refuse = [] {
         std::cout << "Could not load file.\n";
         return false;

@@ -1,6 +1,7 @@
 #include "picker.h"
 
 #include "runtime.h"
+#include "visible.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,8 +40,9 @@ void printHeader() {
     std::printf("\x1b[17;10HPress start to run the rom.");
 }
 
+// The buffer's text as it is shown: its control bytes visible, not acted on by the console.
 void printSelection(const char* curFile) {
-    std::printf("\x1b[18;10H%s", curFile);
+    std::printf("\x1b[18;10H%s", visible(curFile).c_str());
 }
 
 } // namespace

@@ -127,6 +127,15 @@ TEST_F(LoaderTest, LinkToAFileLoadsTheFile) {
     EXPECT_EQ(memory()[0x201], 0xE0);
 }
 
+// A name's control bytes would act on the terminal that shows the Loading line: they are written as
+// escapes, while the file opened is the one of exactly those bytes.
+TEST_F(LoaderTest, ControlBytesOfThePathAreShownAsEscapes) {
+    const std::string path = WriteFile("title\x1b]0;owned\x07\x1b[2J\n.ch8", {0x00, 0xE0});
+    EXPECT_TRUE(Load(path));
+    EXPECT_EQ(output, "Loading: " + dir + "/title\\x1b]0;owned\\x07\\x1b[2J\\x0a.ch8\nSize: 2 bytes \n");
+    EXPECT_EQ(memory()[0x201], 0xE0);
+}
+
 TEST_F(LoaderTest, LoadingResetsAMachineThatHasRunAlsoWhenItFails) {
     EXPECT_TRUE(Load(WriteFile("first.ch8", {0x61, 0x07, 0xF1, 0x15, 0x23, 0x00})));
     Program({0xA000, 0xD011, 0xF118}, 0x300);

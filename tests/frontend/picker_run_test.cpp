@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +75,58 @@ TEST_F(PickerRun, BadSettingRefusesToStartWithOneLine) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "chip8: input script script.txt, line 2: unknown button \"START\"\n");
     EXPECT_EQ(r.out, "");
+}
+
+// Every bad setting is refused at start-up, before a window opens or a file is written: one line on
+// standard error naming it, status 2.
+TEST_F(PickerRun, EachBadSettingIsRefusedAtStartUp) {
+    fs::create_directory(dir / "folder");
+    std::ofstream(dir / "huge.txt") << std::string((1 << 20) + 1, '#');
+    std::ofstream(dir / "nul.txt") << std::string("5 A\0B\n", 7);
+    const struct {
+        std::string setting;
+        std::string line;
+    } cases[] = {
+        {"CHIP8_INPUT_SCRIPT=folder", "the input script folder is not a regular file"},
+        {"CHIP8_INPUT_SCRIPT=/dev/zero", "the input script /dev/zero is not a regular file"},
+        {"CHIP8_INPUT_SCRIPT=huge.txt", "the input script huge.txt is larger than 1 MiB"},
+        {"CHIP8_INPUT_SCRIPT=nul.txt", "input script nul.txt, line 1: unknown button \"A\\x00B\""},
+        {"CHIP8_VIRTUAL_CLOCK=false", "CHIP8_VIRTUAL_CLOCK: \"false\" is neither 0 nor 1"},
+        {"CHIP8_VIRTUAL_CLOCK=2", "CHIP8_VIRTUAL_CLOCK: \"2\" is neither 0 nor 1"},
+        {"CHIP8_CAPTURE_FRAMES=+5", "CHIP8_CAPTURE_FRAMES: \"+5\" is neither a frame number nor \"exit\""},
+        {"CHIP8_CAPTURE_FRAMES= 5", "CHIP8_CAPTURE_FRAMES: \" 5\" is neither a frame number nor \"exit\""},
+        {"CHIP8_CAPTURE_FRAMES=5,,6", "CHIP8_CAPTURE_FRAMES: \"\" is neither a frame number nor \"exit\""},
+        {"CHIP8_CAPTURE_FRAMES=5,", "CHIP8_CAPTURE_FRAMES: \"\" is neither a frame number nor \"exit\""},
+        {"CHIP8_CAPTURE_FRAMES=9999999999999",
+         "CHIP8_CAPTURE_FRAMES: \"9999999999999\" is neither a frame number nor \"exit\""},
+        {"CHIP8_CAPTURE_DIR=missing", "CHIP8_CAPTURE_DIR: missing is not a folder that can be written to"},
+        {"CHIP8_CAPTURE_DIR=script.txt",
+         "CHIP8_CAPTURE_DIR: script.txt is not a folder that can be written to"},
+        {"CHIP8_CONSOLE_TEXT=missing/console.txt", "CHIP8_CONSOLE_TEXT: cannot create missing/console.txt"},
+    };
+    for (const auto& c : cases) {
+        const ChildRun r = runPicker({c.setting});
+        EXPECT_EQ(r.status, 2) << c.setting;
+        EXPECT_EQ(r.err, "chip8: " + c.line + "\n") << c.setting;
+        EXPECT_EQ(r.out, "") << c.setting;
+        EXPECT_FALSE(fs::exists(dir / "frame-000005.png")) << c.setting;
+    }
+}
+
+// A recording that cannot be written during the run ends it, said in one line, with status 2: a
+// capture past the file size limit (as on a full disk), console text on a full device.
+TEST_F(PickerRun, AFailedRecordingEndsTheRun) {
+    std::signal(SIGXFSZ, SIG_IGN); // kept by the child: a write past the limit fails instead
+    std::vector<std::string> settings = kSettings;
+    settings.push_back("CHIP8_CONSOLE_TEXT=");
+    const ChildRun capture = runChild({"/usr/bin/prlimit", "--fsize=1024", PICKER_RUN}, settings, dir.path());
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(capture.status, 2);
+    EXPECT_EQ(capture.err, "chip8: cannot write the capture ./frame-000005.png: File too large\n");
+
+    const ChildRun text = runPicker({"CHIP8_CONSOLE_TEXT=/dev/full"});
+    EXPECT_EQ(text.status, 2);
+    EXPECT_EQ(text.err, "chip8: cannot write the console text to /dev/full: No space left on device\n");
 }
 
 // A driver that cannot start, and no display at all (where SDL would fall back to running without

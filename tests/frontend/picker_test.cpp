@@ -279,21 +279,23 @@ TEST_F(Picker, NameTooLongForTheBufferIsSkipped) {
               (std::vector<std::string>{screen(g_romDir + "/" + fits), screen(g_romDir + "/" + fits)}));
 }
 
-TEST_F(Picker, ControlCharactersInANameAreShownAsBoxes) {
+// The name's control bytes are shown as escapes, so a cursor-addressing sequence in it moves nothing;
+// the path chosen is still the name's own bytes.
+TEST_F(Picker, ControlCharactersInANameAreShownAsEscapes) {
     fs::create_directories(g_romDir);
-    touch("a\x01"
-          "b\x1b[2Jc\x1b"
-          "d\t.ch8");
-    const std::string chosen = pick({"A"});
-    EXPECT_EQ(chosen, g_romDir + "/a\x01"
-                                 "b\x1b[2Jc\x1b"
-                                 "d\t.ch8");
+    const std::string name = "a\x01"
+                             "b\x1b[2Jc\x1b[1;1H"
+                             "d\t\x7f.ch8";
+    touch(name);
+    EXPECT_EQ(pick({"A"}), g_romDir + "/" + name);
     std::string shown = screens().at(0);
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), "") << "nothing written at the top left";
     for (int row = 1; row < 18; ++row) {
         shown.erase(0, shown.find('\n') + 1);
     }
+    shown.erase(shown.find('\n'), 1); // the selection line is longer than a row, and wraps
     EXPECT_EQ(shown.substr(0, shown.find('\n')),
-              "         " + g_romDir + "/a\u25a1b\u25a1\u25a1\u25a1Jc\u25a1d\u25a1.ch8");
+              "         " + g_romDir + "/a\\x01b\\x1b[2Jc\\x1b[1;1Hd\\x09\\x7f.ch8");
 }
 
 TEST(PickerIndex, EntriesAreReadAfreshFromTheListingStart) {

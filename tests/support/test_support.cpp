@@ -41,19 +41,16 @@ std::string_view nameOf(std::string_view setting) {
     return setting.substr(0, setting.find('='));
 }
 
+// The test's environment without its CHIP8_ settings, each of `settings` applied in turn.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& settings) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view inherited(*e);
-        bool replaced = inherited.starts_with("CHIP8_");
-        for (const std::string& s : settings) {
-            replaced = replaced || nameOf(s) == nameOf(inherited);
-        }
-        if (!replaced) {
-            env.emplace_back(inherited);
+        if (!std::string_view(*e).starts_with("CHIP8_")) {
+            env.emplace_back(*e);
         }
     }
     for (const std::string& s : settings) {
+        std::erase_if(env, [&](const std::string& e) { return nameOf(e) == nameOf(s); });
         if (s.find('=') != std::string::npos) {
             env.push_back(s);
         }

@@ -6,7 +6,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "visible.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -19,10 +23,28 @@ bool g_recordingConsole = false;
 std::vector<ConsoleSnapshot> g_snapshots;
 std::string g_lastText;
 
+// A recording that cannot be written ends the run: what it was asked to record would be missing.
+// The program's own lines so far are kept; nothing else is torn down, as the process ends here.
+[[noreturn]] void failRun(const std::string& line) {
+    std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
+    std::fflush(nullptr);
+    std::_Exit(2);
+}
+
+// Written through a file of our own, since the PNG writer does not report a failed write or close.
 void save(SDL_Surface* picture, const std::string& name) {
     const std::string path = settings().captureDir + "/" + name;
-    if (IMG_SavePNG(picture, path.c_str()) != 0) {
-        std::fprintf(stderr, "chip8: cannot write the capture %s: %s\n", path.c_str(), IMG_GetError());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        failRun("cannot write the capture " + path + ": " + std::strerror(errno));
+    }
+    SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
+    const bool encoded = out != nullptr && IMG_SavePNG_RW(picture, out, 1) == 0;
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int error = errno;
+    if (std::fclose(file) != 0 || !encoded || !written) {
+        failRun("cannot write the capture " + path + ": " +
+                (encoded ? std::strerror(error) : IMG_GetError()));
     }
 }
 
@@ -61,24 +83,10 @@ void recordPicture(std::int64_t frame, SDL_Surface* shown) {
     }
 }
 
-FILE* consoleTextFile() {
-    static bool opened = false;
-    static FILE* file = nullptr;
-    if (!opened) {
-        opened = true;
-        file = std::fopen(settings().consoleTextPath.c_str(), "w");
-        if (file == nullptr) {
-            std::fprintf(stderr, "chip8: cannot write the console text to %s\n",
-                         settings().consoleTextPath.c_str());
-        }
-    }
-    return file;
-}
-
 // The console's text, when it changed since the last one recorded.
 void recordConsole(std::int64_t frame, const TextConsole* console) {
-    const bool toFile = !settings().consoleTextPath.empty();
-    if (console == nullptr || (!g_recordingConsole && !toFile)) {
+    std::FILE* file = settings().consoleText;
+    if (console == nullptr || (!g_recordingConsole && file == nullptr)) {
         return;
     }
     std::string text = console->Text();
@@ -86,9 +94,11 @@ void recordConsole(std::int64_t frame, const TextConsole* console) {
         return;
     }
     g_lastText = text;
-    if (FILE* file = toFile ? consoleTextFile() : nullptr) {
-        std::fprintf(file, "--- frame %lld\n%s", static_cast<long long>(frame), text.c_str());
-        std::fflush(file);
+    if (file != nullptr &&
+        (std::fprintf(file, "--- frame %lld\n%s", static_cast<long long>(frame), text.c_str()) < 0 ||
+         std::fflush(file) != 0)) {
+        failRun("cannot write the console text to " + settings().consoleTextPath + ": " +
+                std::strerror(errno));
     }
     if (g_recordingConsole) {
         g_snapshots.push_back({frame, std::move(text)});

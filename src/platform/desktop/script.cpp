@@ -41,6 +41,18 @@ constexpr NamedButton kButtons[] = {
     {"TOUCH", KEY_TOUCH},
 };
 
+// The button bit of a name such as "A", "DUP" or "LSTICK_LEFT"; 0 for an unknown name.
+std::uint64_t buttonNamed(const std::string& name) {
+    for (const NamedButton& b : kButtons) {
+        if (name == b.name) {
+            return b.bit;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 bool parseFrame(const std::string& word, std::int64_t& frame) {
     if (word.empty() || word.size() > 12) {
         return false;
@@ -54,18 +66,6 @@ bool parseFrame(const std::string& word, std::int64_t& frame) {
     }
     return true;
 }
-
-// The button bit of a name such as "A", "DUP" or "LSTICK_LEFT"; 0 for an unknown name.
-std::uint64_t buttonNamed(const std::string& name) {
-    for (const NamedButton& b : kButtons) {
-        if (name == b.name) {
-            return b.bit;
-        }
-    }
-    return 0;
-}
-
-} // namespace
 
 std::uint64_t InputScript::heldAt(std::int64_t frame) const {
     std::uint64_t held = 0;

@@ -17,6 +17,9 @@ struct InputScript {
     std::uint64_t heldAt(std::int64_t frame) const;
 };
 
+// A frame number as a script or a setting writes it: 1 to 12 decimal digits, no sign and no space.
+bool parseFrame(const std::string& word, std::int64_t& frame);
+
 // Parses the script's text into script. On a bad line, returns false and sets error to one line
 // naming it.
 bool parseInputScript(const std::string& text, InputScript& script, std::string& error);

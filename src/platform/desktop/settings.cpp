@@ -1,12 +1,20 @@
 #include "settings.h"
 
+#include "visible.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
+
+// Far more than any script written by hand or by a tool; a bound, so that no file grows memory at will.
+constexpr off_t kLargestScript = 1 << 20;
 
 const char* env(const char* name) {
     const char* value = std::getenv(name);
@@ -14,40 +22,82 @@ const char* env(const char* name) {
 }
 
 [[noreturn]] void refuse(const std::string& line) {
-    std::fprintf(stderr, "chip8: %s\n", line.c_str());
+    std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
     std::exit(2);
 }
 
-void loadScript(const char* path, InputScript& script) {
-    std::ifstream file(path);
-    if (!file) {
-        refuse(std::string("cannot read the input script ") + path);
+// The script file's text, read once it is known to be a regular file of a sane size. Opened without
+// blocking, so that a FIFO or a device named as the script is refused instead of waited on.
+std::string readScript(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        refuse("cannot read the input script " + path);
     }
-    std::ostringstream text;
-    text << file.rdbuf();
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        refuse("the input script " + path + " is not a regular file");
+    }
+    if (info.st_size > kLargestScript) {
+        close(fd);
+        refuse("the input script " + path + " is larger than 1 MiB");
+    }
+    std::string text(static_cast<std::size_t>(kLargestScript) + 1, '\0');
+    std::size_t length = 0;
+    for (;;) {
+        const ssize_t got = read(fd, text.data() + length, text.size() - length);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            close(fd);
+            refuse("cannot read the input script " + path);
+        }
+        if (got == 0 || (length += static_cast<std::size_t>(got)) == text.size()) {
+            break;
+        }
+    }
+    close(fd);
+    if (length > static_cast<std::size_t>(kLargestScript)) {
+        refuse("the input script " + path + " is larger than 1 MiB");
+    }
+    text.resize(length);
+    return text;
+}
+
+void loadScript(const std::string& path, InputScript& script) {
     std::string error;
-    if (!parseInputScript(text.str(), script, error)) {
-        refuse(std::string("input script ") + path + ", " + error);
+    if (!parseInputScript(readScript(path), script, error)) {
+        refuse("input script " + path + ", " + error);
     }
 }
 
-void loadCaptures(const char* list, Settings& s) {
-    std::istringstream items(list);
-    std::string item;
-    while (std::getline(items, item, ',')) {
+// Items separated by single commas, each a frame number or "exit"; nothing else, not even a space.
+void loadCaptures(const std::string& list, Settings& s) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? comma : comma - start);
+        std::int64_t frame = 0;
         if (item == "exit") {
             s.captureAtExit = true;
-            continue;
-        }
-        char* end = nullptr;
-        const long long frame = std::strtoll(item.c_str(), &end, 10);
-        if (item.empty() || *end != '\0' || frame < 0) {
+        } else if (parseFrame(item, frame)) {
+            s.captureFrames.push_back(frame);
+        } else {
             refuse("CHIP8_CAPTURE_FRAMES: \"" + item + "\" is neither a frame number nor \"exit\"");
         }
-        s.captureFrames.push_back(frame);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
     }
     std::sort(s.captureFrames.begin(), s.captureFrames.end());
     s.captureFrames.erase(std::unique(s.captureFrames.begin(), s.captureFrames.end()), s.captureFrames.end());
+}
+
+bool writableFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 Settings load() {
@@ -56,7 +106,11 @@ Settings load() {
         s.cardFolder = v;
     }
     if (const char* v = env("CHIP8_VIRTUAL_CLOCK")) {
-        s.virtualClock = std::string(v) != "0";
+        const std::string value = v;
+        if (value != "0" && value != "1") {
+            refuse("CHIP8_VIRTUAL_CLOCK: \"" + value + "\" is neither 0 nor 1");
+        }
+        s.virtualClock = value == "1";
     }
     if (const char* v = env("CHIP8_INPUT_SCRIPT")) {
         loadScript(v, s.script);
@@ -64,11 +118,21 @@ Settings load() {
     if (const char* v = env("CHIP8_CAPTURE_FRAMES")) {
         loadCaptures(v, s);
     }
-    if (const char* v = env("CHIP8_CAPTURE_DIR")) {
-        s.captureDir = v;
+    const char* captureDir = env("CHIP8_CAPTURE_DIR");
+    if (captureDir != nullptr) {
+        s.captureDir = captureDir;
     }
+    if ((captureDir != nullptr || !s.captureFrames.empty() || s.captureAtExit) &&
+        !writableFolder(s.captureDir)) {
+        refuse("CHIP8_CAPTURE_DIR: " + s.captureDir + " is not a folder that can be written to");
+    }
+    // Made anew at the start, then appended to through the run.
     if (const char* v = env("CHIP8_CONSOLE_TEXT")) {
         s.consoleTextPath = v;
+        s.consoleText = std::fopen(v, "w");
+        if (s.consoleText == nullptr) {
+            refuse("CHIP8_CONSOLE_TEXT: cannot create " + s.consoleTextPath);
+        }
     }
     return s;
 }
@@ -94,7 +158,7 @@ void desktopUseVirtualClock(bool on) {
 bool desktopSetInputScript(const char* text) {
     std::string error;
     if (!parseInputScript(text, settings().script, error)) {
-        std::fprintf(stderr, "chip8: input script, %s\n", error.c_str());
+        std::fprintf(stderr, "chip8: input script, %s\n", visible(error).c_str());
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "script.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct Settings {
     bool captureAtExit = false;
     std::string captureDir = ".";
     std::string consoleTextPath;
+    std::FILE* consoleText = nullptr; // open from the start of the run when consoleTextPath is set
 };
 
 // The settings, read from the environment at the first call. Inline, as every pass asks for them.
