@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -17,6 +19,15 @@ void setText(char* curFile, const char* text) {
     std::snprintf(curFile, kPathSize, "%s", text);
 }
 
+// Says once per run that an entry is skipped: the listing is read again at every move.
+void reportSkipped(const char* folder, const char* name) {
+    static std::set<std::string> reported;
+    if (reported.insert(name).second) {
+        std::fprintf(stderr, "chip8: skipped %s/%s: its path is longer than %d bytes\n",
+                     visible(folder).c_str(), visible(name).c_str(), kPathSize - 1);
+    }
+}
+
 // Whether the entry is offered: not the listing's "." and "..", and its path fits the buffer, so
 // that every entry offered can be loaded and no path is ever cut short.
 bool offered(const char* folder, const dirent* entry) {
@@ -24,7 +35,11 @@ bool offered(const char* folder, const dirent* entry) {
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
         return false;
     }
-    return std::snprintf(nullptr, 0, "%s/%s", folder, name) < kPathSize;
+    if (std::snprintf(nullptr, 0, "%s/%s", folder, name) >= kPathSize) {
+        reportSkipped(folder, name);
+        return false;
+    }
+    return true;
 }
 
 dirent* nextOffered(const char* folder, DIR* dir) {

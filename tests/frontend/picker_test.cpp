@@ -274,9 +274,14 @@ TEST_F(Picker, NameTooLongForTheBufferIsSkipped) {
     const std::string tooLong(room + 1, 'g');
     touch(tooLong);
     touch(fits);
-    EXPECT_EQ(pick({"DDOWN", "A"}), g_romDir + "/" + fits);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pick({"DDOWN", "DUP", "A"}), g_romDir + "/" + fits);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "chip8: skipped " + g_romDir + "/" + tooLong + ": its path is longer than 254 bytes\n")
+        << "said once, though the listing was read three times";
     EXPECT_EQ(screens(),
-              (std::vector<std::string>{screen(g_romDir + "/" + fits), screen(g_romDir + "/" + fits)}));
+              (std::vector<std::string>{screen(g_romDir + "/" + fits), screen(g_romDir + "/" + fits),
+                                        screen(g_romDir + "/" + fits)}));
 }
 
 // The name's control bytes are shown as escapes, so a cursor-addressing sequence in it moves nothing;

@@ -105,6 +105,12 @@ std::uint64_t controllerButtons(SDL_GameController* controller) {
 void handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: g_quit = true; break;
+    case SDL_KEYDOWN:
+        // The key desktop users press to get out ends the program as closing the window does.
+        if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+            g_quit = true;
+        }
+        break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             g_quit = true;

@@ -7,7 +7,7 @@
 // Handles SDL's pending events where SDL video runs: at each refresh of the controller snapshot and
 // at the end of each displayed frame.
 void pumpEvents();
-bool quitRequested();    // the window was closed or SDL was told to quit
+bool quitRequested();    // the window was closed, Escape pressed or SDL told to quit
 void forgetController(); // before the layer shuts SDL down
 
 // The buttons that a keyboard state (SDL's array, indexed by scancode) holds.

@@ -235,8 +235,8 @@ TEST(Pacing, RealClockNeverReturnsBeforeTheTick) {
 // A close request, whichever way it comes, ends the loop at the next check and for good, also on
 // the SDL that main starts afterwards.
 TEST(LoopCheck, EndsAfterACloseRequest) {
-    const char* ways[] = {"quit event", "window closed", "SIGINT", "SIGTERM"};
-    for (int way = 0; way < 4; ++way) {
+    const char* ways[] = {"quit event", "window closed", "Escape", "SIGINT", "SIGTERM"};
+    for (int way = 0; way < 5; ++way) {
         const pid_t child = fork();
         if (child == 0) {
             desktopUseVirtualClock(true);
@@ -250,8 +250,12 @@ TEST(LoopCheck, EndsAfterACloseRequest) {
                 event.type = SDL_WINDOWEVENT;
                 event.window.event = SDL_WINDOWEVENT_CLOSE;
                 SDL_PushEvent(&event);
+            } else if (way == 2) {
+                event.type = SDL_KEYDOWN;
+                event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                SDL_PushEvent(&event);
             } else {
-                std::raise(way == 2 ? SIGINT : SIGTERM);
+                std::raise(way == 3 ? SIGINT : SIGTERM);
             }
             gfxWaitForVsync();
             ok = ok && !appletMainLoop();
