@@ -15,6 +15,7 @@ constexpr std::int64_t kMostCallsSkipped = 1 << 24;
 
 std::int64_t g_virtualNow = 0;
 bool g_realStarted = false;
+bool g_ticked = false;
 timespec g_realOrigin{};
 
 std::int64_t g_callsToSkip = 0;
@@ -81,6 +82,15 @@ bool clockScanDue(std::int64_t& now) {
 }
 
 std::int64_t clockNextTick() {
+    // Frames count from the first frame shown: the real clock starts afresh at the first tick, so that
+    // the time start-up took (the display opened, the font drawn) costs a script none of its frames.
+    if (!g_ticked && !settings().virtualClock) {
+        g_realStarted = false;
+        realNow();
+        g_lastReading = 0;
+        g_lastRefresh = 0;
+    }
+    g_ticked = true;
     const std::int64_t frame = frameAt(clockNow()) + 1;
     const std::int64_t at = frameStart(frame);
     if (settings().virtualClock) {

@@ -22,7 +22,8 @@ std::int64_t clockNow(); // nanoseconds since the layer's clock started
 bool clockScanDue(std::int64_t& now);
 
 // Returns at the next tick of the grid, with its frame number. The scans after it start their count
-// afresh, since they come at another pace.
+// afresh, since they come at another pace. The real clock starts again from 0 at the first tick, so
+// frame 1 is the first frame shown.
 std::int64_t clockNextTick();
 
 std::int64_t desktopNow();   // the layer's clock, in nanoseconds

@@ -168,6 +168,24 @@ TEST(Scans, RealClockStillRefreshesAboutEveryMillisecond) {
     EXPECT_LT(now, pressedAt + 50'000'000) << "seen " << (now - pressedAt) / 1000 << " us after the press";
 }
 
+// Start-up may take many frames' time (the display opened, the font drawn) between the first reading
+// of the clock and the first frame shown; frames count from that frame, so a press scripted for the
+// picker's first frames is still seen.
+TEST(Scans, StartUpTimeCostsTheScriptNoFrames) {
+    desktopUseVirtualClock(false);
+    ASSERT_TRUE(desktopSetInputScript("0\n2 A\n3\n"));
+    hidScanInput();
+    usleep(300'000); // eighteen frames
+    gfxWaitForVsync();
+    EXPECT_EQ(desktopFrame(), 1);
+    std::uint64_t seen = 0;
+    while (desktopFrame() < 4) {
+        hidScanInput();
+        seen |= hidKeysHeld(CONTROLLER_P1_AUTO);
+    }
+    EXPECT_EQ(seen, KEY_A);
+}
+
 TEST(InputScript, BadLinesAreNamed) {
     const struct {
         const char* text;
