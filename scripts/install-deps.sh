@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
-# Installs every package that building, running and testing need, from Debian's archive (run as root).
+# Installs from Debian's archive what the project needs (run as root):
+#   run   what building and running the program needs;
+#   test  that and what the tests, the checks and the benchmarks need (the default).
 set -euo pipefail
+set_name=${1:-test}
 
-packages=(
-    g++ clang libclang-rt-14-dev cmake ninja-build pkg-config clang-format
-    libgtest-dev libbenchmark-dev
+run=(
+    g++ cmake ninja-build pkg-config
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core
-    xvfb xauth python3 python3-pil
+    xvfb xauth
 )
+test=(
+    "${run[@]}"
+    git clang libclang-rt-14-dev clang-format
+    libgtest-dev libbenchmark-dev
+    python3 python3-pil python3-fusepy fuse3
+)
+case "$set_name" in
+run) packages=("${run[@]}") ;;
+test) packages=("${test[@]}") ;;
+*)
+    echo "usage: install-deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,5 +32,5 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"
 fi

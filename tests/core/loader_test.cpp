@@ -1,13 +1,21 @@
 // The ROM loader on real files: sizes at and past the limit, every byte value, and paths that are
 // not regular files.
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "machine_test.h"
@@ -157,6 +165,99 @@ TEST_F(LoaderTest, LoadingResetsAMachineThatHasRunAlsoWhenItFails) {
     EXPECT_EQ(LitCount(), 0);
     EXPECT_EQ(chip8.keys[4], 0);
     EXPECT_TRUE(chip8.drawFlag);
+}
+
+// A FIFO swapped in for the file between any check of the path and the open: the loader opens once,
+// without waiting, and checks what it opened, so no load can block (the test's time limit would end
+// a blocked one) and each either loads the file or refuses.
+TEST_F(LoaderTest, AFifoSwappedInForTheFileNeverBlocks) {
+    const std::string path = WriteFile("swapped.ch8", {0x12, 0x00});
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done) {
+            renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    int loaded = 0;
+    for (int i = 0; i < 300; ++i) {
+        testing::internal::CaptureStdout();
+        loaded += chip8.LoadRom(path) ? 1 : 0;
+        testing::internal::GetCapturedStdout();
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, 300);
+}
+
+// A FUSE file system (eio_fs.py) mounted on the fixture's folder, whose files fail their reads with
+// EIO: at once, or after the first 64 bytes. It needs /dev/fuse, Debian's python3-fusepy, and the
+// right to mount (root, or fusermount from fuse3); without them the tests are skipped.
+class LoaderReadErrorTest : public LoaderTest {
+protected:
+    void SetUp() override {
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            GTEST_SKIP() << "no /dev/fuse to serve files whose reads fail";
+        }
+        mountPoint = dir + "/mnt";
+        ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
+        struct stat parent {};
+        ASSERT_EQ(stat(dir.c_str(), &parent), 0);
+
+        daemon = fork();
+        ASSERT_GE(daemon, 0);
+        if (daemon == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // a test that dies takes the file system down with it
+            execl(EIO_FS_SCRIPT, EIO_FS_SCRIPT, mountPoint.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Mounted once the folder is on another device. A daemon that ends first could not mount:
+        // its reason is on standard error.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            int status = 0;
+            if (waitpid(daemon, &status, WNOHANG) == daemon) {
+                daemon = -1;
+                GTEST_SKIP() << "the FUSE file system could not be mounted (exit status "
+                             << WEXITSTATUS(status) << "; its reason is on standard error)";
+            }
+            struct stat mounted {};
+            if (stat(mountPoint.c_str(), &mounted) == 0 && mounted.st_dev != parent.st_dev) {
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                GTEST_SKIP() << "the FUSE file system was not mounted within 10 s";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    void TearDown() override {
+        if (daemon > 0) {
+            // fusermount -u ends the daemon's loop; SIGTERM does the same where fusermount is missing.
+            pid_t fusermount = -1;
+            const char* argv[] = {"fusermount", "-u", mountPoint.c_str(), nullptr};
+            int status = -1;
+            if (posix_spawnp(&fusermount, "fusermount", nullptr, nullptr, const_cast<char**>(argv),
+                             environ) != 0 ||
+                waitpid(fusermount, &status, 0) != fusermount || status != 0) {
+                kill(daemon, SIGTERM);
+            }
+            waitpid(daemon, nullptr, 0);
+        }
+    }
+
+    std::string mountPoint;
+    pid_t daemon = -1;
+};
+
+TEST_F(LoaderReadErrorTest, FileWhoseReadFailsIsRefused) {
+    // The partway file's first 64 bytes are 0x00 to 0x3F: none of them may reach memory.
+    for (const char* name : {"eio-at-once.ch8", "eio-partway.ch8"}) {
+        ExpectRefused(mountPoint + "/" + name);
+    }
 }
 
 } // namespace
