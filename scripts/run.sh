@@ -1,10 +1,71 @@
 #!/usr/bin/env bash
-# Builds the program and runs it on the sample card (as root on a fresh Debian machine: it installs
-# what it needs first). Needs a display; settings of the desktop layer pass through the environment.
+# Builds the program and runs it (as root on a fresh Debian machine: it installs what it needs first).
+#   run.sh             the sample card
+#   run.sh ROM         a card made for this run whose ROM folder holds a link to ROM
+#   run.sh FOLDER      a card made for this run whose ROM folder holds links to FOLDER's files
+# The picker comes first either way. With no display at all, the card runs headless on a private X
+# server with a short scripted demo that writes PNG captures. The desktop layer's settings pass
+# through the environment.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
 
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release
-CHIP8_SDCARD="${CHIP8_SDCARD:-build/release/card}" exec build/release/src/chip8
+if [ $# -gt 1 ]; then
+    echo "usage: run.sh [ROM file or folder]" >&2
+    exit 2
+fi
+if [ $# -eq 1 ] && [ ! -e "$1" ]; then
+    echo "run.sh: no such file or folder: $1" >&2
+    exit 2
+fi
+
+bash "$root/scripts/install-deps.sh" run
+cmake -S "$root" --preset run >/dev/null
+cmake --build "$root/build/run"
+program=$root/build/run/src/chip8
+
+card=$root/build/run/card
+if [ $# -eq 1 ]; then
+    card=$(mktemp -d)
+    trap 'rm -rf "$card"' EXIT
+    mkdir -p "$card/switch/roms/chip8"
+    given=$(realpath "$1")
+    if [ -d "$given" ]; then
+        for f in "$given"/*; do
+            [ -f "$f" ] && ln -s "$f" "$card/switch/roms/chip8/"
+        done
+    else
+        ln -s "$given" "$card/switch/roms/chip8/"
+    fi
+fi
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    CHIP8_SDCARD=$card "$program"
+    exit
+fi
+
+# Headless: the picker, then each ROM of the card in turn for a few seconds.
+out=$(mktemp -d /tmp/chip8-demo-XXXXXX)
+echo "No display: running the card headless on a private X server; captures go to $out"
+script=$out/input.txt
+count=$(find "$card/switch/roms/chip8/" -mindepth 1 -maxdepth 1 | wc -l)
+for ((i = 0; i < count; i++)); do
+    # Down i times from frame 20 on, A at frame 60 + 4i, then + held 3 s later.
+    {
+        for ((d = 0; d < i; d++)); do
+            echo "$((20 + 4 * d)) DDOWN"
+            echo "$((22 + 4 * d))"
+        done
+        echo "$((60 + 4 * i)) A"
+        echo "$((62 + 4 * i))"
+        echo "$((240 + 4 * i)) PLUS"
+    } >"$script"
+    (
+        cd "$out"
+        CHIP8_SDCARD=$card CHIP8_INPUT_SCRIPT=$script CHIP8_CAPTURE_FRAMES=$((50 + 4 * i)),exit \
+            "$root/tests/with-xvfb.sh" 1280x720 "$program" >"$out/output-$i.txt" || true
+    )
+    mv "$out/frame-$(printf %06d $((50 + 4 * i))).png" "$out/picker-$i.png" 2>/dev/null || true
+    mv "$out/exit.png" "$out/rom-$i.png" 2>/dev/null || true
+done
+rm -f "$script"
+echo "Wrote: $(cd "$out" && ls -- *.png | tr '\n' ' ')"
