@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite on a fresh Debian machine (as root): installs what it needs, then checks the
 # formatting, builds and tests the development build, the sanitizer build, runs the fuzzer for a
-# minute from the committed seeds, and smoke-runs the benchmarks.
+# minute from the committed seeds, and smoke-runs the benchmarks. Last, the cross build for the console's
+# CPU and its tests under emulation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,3 +38,6 @@ cmake --build --preset release
 for b in build/release/bench/*_bench; do
     "$b" --benchmark_min_time=0.01
 done
+
+echo "== cross build for the console's CPU"
+bash scripts/cross-check.sh
