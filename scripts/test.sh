@@ -2,8 +2,9 @@
 # The whole test suite on a fresh Debian machine (as root): installs what it needs, then checks the
 # formatting, builds and tests the development build, checks the desktop layer's layering and the
 # console icon, builds and tests the sanitizer build, runs the fuzzer for a minute from the committed
-# seeds, smoke-runs the benchmarks, and runs scripts/run.sh headless. Works in a git checkout and in a
-# copy of the tree that is not one.
+# seeds, smoke-runs the benchmarks, and runs scripts/run.sh headless. Last, the cross build for the
+# console's CPU and its tests under emulation. Works in a git checkout and in a copy of the tree that
+# is not one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,3 +50,6 @@ echo "== run.sh: with no display, a folder of ROMs runs headless and leaves its 
 wrote=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh build/dev/card/switch/roms/chip8 | tail -n 1)
 echo "$wrote"
 [ "$wrote" = "Wrote: picker-0.png picker-1.png rom-0.png rom-1.png " ]
+
+echo "== cross build for the console's CPU"
+bash scripts/cross-check.sh

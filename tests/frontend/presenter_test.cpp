@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "presenter.h"
@@ -26,13 +28,22 @@ void PrintTo(const Rgb& c, std::ostream* os) {
     *os << "(" << +c.r << ", " << +c.g << ", " << +c.b << ")";
 }
 
-// A full-screen window and software renderer, set up as the program sets them up.
+// A full-screen window and software renderer, set up as the program sets them up. With no display (SDL's
+// dummy video driver, whose screen has one fixed size), CHIP8_TEST_SCREEN=WIDTHxHEIGHT asks for a window
+// of that size instead.
 class Screen : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
-                                  SDL_WINDOW_FULLSCREEN_DESKTOP);
+        int width = 0;
+        int height = 0;
+        Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (const char* size = std::getenv("CHIP8_TEST_SCREEN")) {
+            ASSERT_EQ(std::sscanf(size, "%dx%d", &width, &height), 2) << size;
+            flags = 0;
+        }
+        window =
+            SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(renderer, nullptr) << SDL_GetError();
