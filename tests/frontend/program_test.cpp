@@ -1,19 +1,29 @@
 // The real program end to end: headless on SDL's dummy video driver, on the virtual clock, driven by an
 // input script against a temporary card. Test ROMs report what they found by ending on an unrecognised
-// word of their own, whose error line the program then writes on every pass.
+// word of their own, whose error line the program then writes on every pass. The ProgramOnX tests run
+// it on the X server that tests/with-xvfb.sh starts, with no window manager, and read the screen back.
 #include "test_support.h"
+#include "xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,7 +44,8 @@ protected:
     std::string romPath(const std::string& name) const { return (romFolder / name).string(); }
 
     // Runs the program with the given input script; `extra` adds settings (NAME=value).
-    ChildRun run(const std::string& script, std::initializer_list<std::string> extra = {}) {
+    ChildRun run(const std::string& script, std::initializer_list<std::string> extra = {},
+                 const ChildOptions& options = {}) {
         std::ofstream(root / "input.txt") << script;
         std::vector<std::string> settings = {
             "SDL_VIDEODRIVER=dummy",
@@ -44,7 +55,7 @@ protected:
             "CHIP8_INPUT_SCRIPT=" + (root / "input.txt").string(),
         };
         settings.insert(settings.end(), extra);
-        const ChildRun outcome = runChild({CHIP8_BINARY}, settings);
+        const ChildRun outcome = runChild({CHIP8_BINARY}, settings, {}, options);
         EXPECT_TRUE(outcome.exited) << "the program did not exit normally";
         return outcome;
     }
@@ -183,6 +194,80 @@ TEST_F(Program, AHeldKeyIsSetAgainAfterEachPresent) {
     const ChildRun outcome = run("2 A\n3\n10 A\n20 A PLUS\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0xAB1");
+}
+
+// The screen as a person sees it, on the X server that DISPLAY names: tests/with-xvfb.sh starts one
+// without a window manager, whose root window is black. The program runs on the real clock, whose
+// frames come at the display's pace, and each test ends it with SIGTERM once it has seen the screen;
+// its script quits after half a minute should a test not get that far.
+class ProgramOnX : public Program {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs an X server";
+        }
+        Program::SetUp();
+    }
+
+    ChildRun runOnX(const std::string& script, std::initializer_list<std::string> extra,
+                    std::function<void()> whileRunning, std::vector<int> closedStreams = {}) {
+        std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11", "CHIP8_VIRTUAL_CLOCK=0",
+                                             captureSettings()};
+        settings.insert(settings.end(), extra);
+        ChildOptions options;
+        options.closedStreams = std::move(closedStreams);
+        options.whileRunning = [&](pid_t pid) {
+            whileRunning();
+            kill(pid, SIGTERM);
+        };
+        std::ofstream(root / "input.txt") << script;
+        const ChildRun outcome = runChild({CHIP8_BINARY}, withDriver(settings), {}, options);
+        EXPECT_TRUE(outcome.exited) << "the program did not exit normally";
+        return outcome;
+    }
+
+    std::vector<std::string> withDriver(const std::vector<std::string>& extra) const {
+        std::vector<std::string> settings = {
+            "SDL_AUDIODRIVER=dummy",
+            "CHIP8_SDCARD=" + (root / "card").string(),
+            "CHIP8_INPUT_SCRIPT=" + (root / "input.txt").string(),
+        };
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        return settings;
+    }
+
+    // The newest capture in the capture folder: exit.png if there is one, else the highest frame's.
+    fs::path newestCapture() const {
+        if (fs::exists(root / "exit.png")) {
+            return root / "exit.png";
+        }
+        fs::path newest;
+        for (const auto& entry : fs::directory_iterator(root.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("frame-") && (newest.empty() || name > newest.filename().string())) {
+                newest = entry.path();
+            }
+        }
+        return newest;
+    }
+};
+
+// Started without standard output, or without any standard stream, the program runs as usual: the
+// first file or socket that it opened would take the number of the stream, and under X11 the lines it
+// prints would garble the X connection until xcb aborted it.
+TEST_F(ProgramOnX, RunsWithStandardStreamsClosed) {
+    addRom("error.ch8", {0x0123});
+    for (const std::vector<int>& closed : {std::vector<int>{1}, std::vector<int>{0, 1, 2}}) {
+        SCOPED_TRACE(testing::PrintToString(closed));
+        fs::remove(root / "exit.png");
+        ChildOptions options;
+        options.closedStreams = closed;
+        const ChildRun outcome =
+            run("2 A\n3\n60 PLUS\n", {"SDL_VIDEODRIVER=x11", "CHIP8_CAPTURE_FRAMES=exit", captureSettings()},
+                options);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_TRUE(exitCaptureIsBackground());
+    }
 }
 
 } // namespace

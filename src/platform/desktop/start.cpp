@@ -3,10 +3,24 @@
 #include "recorder.h"
 #include "settings.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
 namespace {
+
+// A standard stream that the program was started without would hand its number to the next file or
+// socket opened, which would then get what is printed: under X11 the X connection, garbled until xcb
+// aborts. Each open takes the lowest free number, so in this order each takes the one that is closed.
+void openClosedStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            open("/dev/null", O_RDWR);
+        }
+    }
+}
 
 volatile std::sig_atomic_t g_signalled = 0;
 
@@ -30,6 +44,7 @@ void layerStart() {
         return;
     }
     started = true;
+    openClosedStreams();
     settings();
     installSignalHandlers();
     std::atexit(recordExit);
