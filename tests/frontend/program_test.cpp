@@ -198,8 +198,9 @@ TEST_F(Program, AHeldKeyIsSetAgainAfterEachPresent) {
 
 // The screen as a person sees it, on the X server that DISPLAY names: tests/with-xvfb.sh starts one
 // without a window manager, whose root window is black. The program runs on the real clock, whose
-// frames come at the display's pace, and each test ends it with SIGTERM once it has seen the screen;
-// its script quits after half a minute should a test not get that far.
+// frames come at the display's pace; as a pass may take longer than a frame, a press is held for
+// many. Each test ends it with SIGTERM once it has seen the screen; its script quits after half a
+// minute should a test not get that far.
 class ProgramOnX : public Program {
 protected:
     void SetUp() override {
@@ -268,6 +269,99 @@ TEST_F(ProgramOnX, RunsWithStandardStreamsClosed) {
         EXPECT_EQ(outcome.status, 0);
         EXPECT_TRUE(exitCaptureIsBackground());
     }
+}
+
+constexpr std::uint32_t kBackgroundRgb = 0x28283C;
+constexpr std::uint32_t kLitRgb = 0xFFFFC8;
+
+// A capture as the screen's pixels; 0 x 0 when it cannot be read (yet).
+ScreenPicture loadPicture(const fs::path& path) {
+    ScreenPicture picture;
+    SDL_Surface* png = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (png == nullptr) {
+        return picture;
+    }
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(png);
+    picture.width = rgb->w;
+    picture.height = rgb->h;
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(rgb->pixels) + y * rgb->pitch);
+        for (int x = 0; x < rgb->w; ++x) {
+            picture.pixels.push_back(row[x] & 0xFFFFFF);
+        }
+    }
+    SDL_FreeSurface(rgb);
+    return picture;
+}
+
+// How many pixels of the two pictures differ; all of them when their sizes do.
+std::size_t differing(const ScreenPicture& a, const ScreenPicture& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return std::max(a.pixels.size(), b.pixels.size());
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        count += a.pixels[i] != b.pixels[i];
+    }
+    return count;
+}
+
+// Waits until `ready` holds for the screen and it shows the same picture twice, a tenth of a second
+// apart; gives up after ten seconds. Returns the last picture read.
+ScreenPicture settledScreen(const std::function<bool(const ScreenPicture&)>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ScreenPicture before = readScreen();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ScreenPicture now = readScreen();
+        if ((ready(now) && now == before) || std::chrono::steady_clock::now() > deadline) {
+            return now;
+        }
+        before = std::move(now);
+    }
+}
+
+bool somethingShown(const ScreenPicture& screen) {
+    return std::any_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint32_t p) { return p != 0; });
+}
+
+bool gameShown(const ScreenPicture& screen) {
+    return !screen.pixels.empty() && screen.at(screen.width / 2, 0) == kBackgroundRgb;
+}
+
+// Draws the digit 0 at the display's top-left corner and 8 at its bottom-right one (which lights cell
+// (63, 31)), then spins and never draws again.
+const std::initializer_list<std::uint16_t> kDrawOnce = {
+    0x6000, // 200: V0 = 0
+    0xF029, // 202: I = the digit V0
+    0xD005, // 204: draw it at (V0, V0)
+    0x613C, // 206: V1 = 60
+    0x621B, // 208: V2 = 27
+    0x6308, // 20A: V3 = 8
+    0xF329, // 20C: I = the digit V3
+    0xD125, // 20E: draw it at (V1, V2)
+    0x1210, // 210: spin
+};
+
+// Full screen on a display with no window manager: the screen shows, pixel for pixel, what the
+// program captured, the picker's console and the game's first picture alike.
+TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
+    addRom("corners.ch8", kDrawOnce);
+    ScreenPicture picker;
+    runOnX("1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=20"}, [&] {
+        picker = settledScreen([&](const ScreenPicture& s) {
+            return somethingShown(s) && loadPicture(root / "frame-000020.png").width > 0;
+        });
+    });
+    const ScreenPicture pickerCapture = loadPicture(root / "frame-000020.png");
+    EXPECT_TRUE(somethingShown(pickerCapture));
+    EXPECT_EQ(differing(picker, pickerCapture), 0U) << "the picker's console";
+
+    ScreenPicture game;
+    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] { game = settledScreen(gameShown); });
+    EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
 }
 
 } // namespace

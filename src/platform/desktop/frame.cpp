@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "controller.h"
+#include "fullscreen.h"
 #include "recorder.h"
 #include "runtime.h"
 
@@ -13,7 +14,12 @@ void (*g_frameHook)(std::int64_t) = nullptr;
 
 } // namespace
 
-void endFrame(SDL_Surface* shown, const TextConsole* console) {
+void endFrame(SDL_Window* window, const TextConsole* console) {
+    SDL_Surface* shown = nullptr;
+    if (window != nullptr) {
+        fitWindow(window);
+        shown = SDL_GetWindowSurface(window);
+    }
     const std::int64_t frame = clockNextTick();
     pumpEvents();
     recordFrame(frame, shown, console);
@@ -28,6 +34,5 @@ void desktopSetFrameHook(void (*hook)(std::int64_t frame)) {
 
 // SDL's present on the desktop does not wait for the display, so the frame ends here.
 void afterPresent(SDL_Renderer* renderer) {
-    SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
-    endFrame(window != nullptr ? SDL_GetWindowSurface(window) : nullptr, nullptr);
+    endFrame(renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr, nullptr);
 }

@@ -45,6 +45,13 @@ void layerStart() {
     }
     started = true;
     openClosedStreams();
+    // Window surfaces go straight to a driver's own framebuffer (X11's; the dummy driver has nothing
+    // else) rather than through a hidden OpenGL texture: without a GPU that is Mesa's software
+    // rasteriser drawing every frame a second time, and it shows a single row of the first picture
+    // after the layer resizes an X window. Drivers without a framebuffer of their own keep the
+    // texture, which SDL then uses whatever this says. The environment, unlike a hint, outlives the
+    // SDL_Quit between the picker and the program; a value of the user's own is kept.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     settings();
     installSignalHandlers();
     std::atexit(recordExit);

@@ -122,8 +122,7 @@ void gfxSwapBuffers() {
 }
 
 void gfxWaitForVsync() {
-    endFrame(g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr,
-             g_consoleOut != nullptr ? &g_console.text : nullptr);
+    endFrame(g_window, g_consoleOut != nullptr ? &g_console.text : nullptr);
 }
 
 void gfxExit() {
