@@ -364,4 +364,145 @@ TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
     EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
 }
 
+// The part of the screen at (x, y) of the given size.
+ScreenPicture part(const ScreenPicture& screen, int x, int y, int width, int height) {
+    ScreenPicture picture{width, height, {}};
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            picture.pixels.push_back(screen.at(column, row));
+        }
+    }
+    return picture;
+}
+
+// Where F11 puts the window on a display of this size: 1280 x 720, or as large a window of that shape as
+// the display holds, centred.
+ShownWindow windowedPlace(int width, int height) {
+    int w = std::min(1280, width);
+    int h = w * 9 / 16;
+    if (h > height) {
+        h = height;
+        w = h * 16 / 9;
+    }
+    return {0, (width - w) / 2, (height - h) / 2, w, h};
+}
+
+// The program's window once it has the given place; as it is after ten seconds otherwise.
+ShownWindow windowAt(const ShownWindow& place) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const std::vector<ShownWindow> shown = shownWindows();
+        const ShownWindow window = shown.empty() ? ShownWindow{} : shown.back();
+        if ((window.x == place.x && window.y == place.y && window.width == place.width &&
+             window.height == place.height) ||
+            std::chrono::steady_clock::now() > deadline) {
+            return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Pixels of the screen outside the window's place that are not the root window's black.
+int litOutside(const ScreenPicture& screen, const ShownWindow& place) {
+    int lit = 0;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const bool inside =
+                x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+            lit += !inside && screen.at(x, y) != 0;
+        }
+    }
+    return lit;
+}
+
+// The colour at the centre of the game's cell (x, y) in a picture of the game fitted to its size.
+std::uint32_t cellColour(const ScreenPicture& picture, int x, int y) {
+    const int width = std::min(picture.width, picture.height * 16 / 9);
+    const int height = width * 9 / 16;
+    const int left = (picture.width - width) / 2;
+    const int top = (picture.height - height) / 2;
+    return picture.at(left + (130 + 16 * x) * width / 1280, top + (92 + 16 * y) * height / 720);
+}
+
+// F11 in the game: a window of 1280 x 720 (smaller where the display is), then full screen again. The
+// ROM never draws again, so each shows the last picture again, fitted to its new size, and that is
+// also what the exit capture holds.
+TEST_F(ProgramOnX, F11TogglesTheGameBetweenFullScreenAndAWindow) {
+    addRom("corners.ch8", kDrawOnce);
+    for (const int presses : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << presses << " presses of F11");
+        fs::remove(root / "exit.png");
+        ShownWindow place;
+        ShownWindow window;
+        ScreenPicture screen;
+        runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
+            const ScreenPicture full = settledScreen(gameShown);
+            const ShownWindow fullPlace{0, 0, 0, full.width, full.height};
+            for (int press = 1; press <= presses; ++press) {
+                place = press % 2 == 1 ? windowedPlace(full.width, full.height) : fullPlace;
+                const std::vector<ShownWindow> shown = shownWindows();
+                if (!shown.empty()) {
+                    pressKey(shown.back().id, XK_F11);
+                }
+                window = windowAt(place);
+            }
+            screen = settledScreen([&](const ScreenPicture& s) {
+                return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb;
+            });
+        });
+        EXPECT_EQ(window.x, place.x);
+        EXPECT_EQ(window.y, place.y);
+        EXPECT_EQ(window.width, place.width);
+        EXPECT_EQ(window.height, place.height);
+        const ScreenPicture capture = loadPicture(root / "exit.png");
+        ASSERT_EQ(capture.width, place.width);
+        ASSERT_EQ(capture.height, place.height);
+        EXPECT_EQ(differing(part(screen, place.x, place.y, place.width, place.height), capture), 0U);
+        EXPECT_EQ(litOutside(screen, place), 0);
+        EXPECT_EQ(cellColour(capture, 0, 0), kLitRgb);
+        EXPECT_EQ(cellColour(capture, 1, 1), kBackgroundRgb);
+        EXPECT_EQ(cellColour(capture, 63, 31), kLitRgb);
+    }
+}
+
+// F11 in the picker: its console in a window, scaled to fit, as the captures taken since show it.
+TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
+    std::string frames = "CHIP8_CAPTURE_FRAMES=30";
+    for (int frame = 60; frame < 1800; frame += 30) {
+        frames += "," + std::to_string(frame);
+    }
+    ShownWindow place;
+    ShownWindow window;
+    ScreenPicture screen;
+    fs::path capture;
+    runOnX("1800 QUIT\n", {frames}, [&] {
+        const ScreenPicture full = settledScreen(somethingShown);
+        place = windowedPlace(full.width, full.height);
+        const std::vector<ShownWindow> shown = shownWindows();
+        if (!shown.empty()) {
+            pressKey(shown.back().id, XK_F11);
+        }
+        window = windowAt(place);
+        settledScreen(somethingShown);
+        const fs::path before = newestCapture();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((newestCapture() == before || loadPicture(newestCapture()).width == 0) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        capture = newestCapture();
+        screen = readScreen();
+    });
+    EXPECT_EQ(window.x, place.x);
+    EXPECT_EQ(window.y, place.y);
+    EXPECT_EQ(window.width, place.width);
+    EXPECT_EQ(window.height, place.height);
+    const ScreenPicture picture = loadPicture(capture);
+    ASSERT_EQ(picture.width, place.width);
+    ASSERT_EQ(picture.height, place.height);
+    EXPECT_TRUE(somethingShown(picture));
+    EXPECT_EQ(differing(part(screen, place.x, place.y, place.width, place.height), picture), 0U);
+    EXPECT_EQ(litOutside(screen, place), 0);
+}
+
 } // namespace

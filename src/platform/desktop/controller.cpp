@@ -69,6 +69,7 @@ constexpr StickBinding kSticks[] = {
 
 SDL_GameController* g_controller = nullptr;
 bool g_quit = false;
+bool g_fullscreenToggle = false;
 std::uint64_t g_held = 0;
 std::uint64_t g_down = 0;
 
@@ -109,6 +110,10 @@ void handle(const SDL_Event& event) {
         // The key desktop users press to get out ends the program as closing the window does.
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
             g_quit = true;
+        }
+        // Held down, the key repeats: a repeat would flip the window back and forth.
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11 && event.key.repeat == 0) {
+            g_fullscreenToggle = !g_fullscreenToggle;
         }
         break;
     case SDL_WINDOWEVENT:
@@ -157,6 +162,12 @@ void pumpEvents() {
 
 bool quitRequested() {
     return g_quit;
+}
+
+bool takeFullscreenToggle() {
+    const bool asked = g_fullscreenToggle;
+    g_fullscreenToggle = false;
+    return asked;
 }
 
 void forgetController() {

@@ -11,12 +11,14 @@
 namespace {
 
 void (*g_frameHook)(std::int64_t) = nullptr;
+std::uint32_t g_lastWindow = 0; // the ID of the window whose frame ended last
 
 } // namespace
 
 void endFrame(SDL_Window* window, const TextConsole* console) {
     SDL_Surface* shown = nullptr;
     if (window != nullptr) {
+        g_lastWindow = SDL_GetWindowID(window);
         fitWindow(window);
         shown = SDL_GetWindowSurface(window);
     }
@@ -25,6 +27,19 @@ void endFrame(SDL_Window* window, const TextConsole* console) {
     recordFrame(frame, shown, console);
     if (g_frameHook != nullptr) {
         g_frameHook(frame);
+    }
+}
+
+void toggleFullscreenIfAsked() {
+    if (!takeFullscreenToggle()) {
+        return;
+    }
+    toggleFullscreen();
+    // Looked up by its ID: the window may be gone, and SDL with it.
+    SDL_Window* window =
+        g_lastWindow != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(g_lastWindow) : nullptr;
+    if (window != nullptr) {
+        endFrame(window, nullptr);
     }
 }
 

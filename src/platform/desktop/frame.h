@@ -11,5 +11,10 @@ struct TextConsole;
 // none), and `console`, the picker's console while it is up (else null).
 void endFrame(SDL_Window* window, const TextConsole* console);
 
+// Carries out F11 when it was pressed since the last call: the window shown last changes between full
+// screen and a window, and shows its last picture again, fitted, as a frame of its own. Called at the
+// top of every pass of either loop.
+void toggleFullscreenIfAsked();
+
 // Called at the end of every displayed frame with its frame number, after the recorder.
 void desktopSetFrameHook(void (*hook)(std::int64_t frame));

@@ -3,7 +3,80 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdint>
+
 namespace {
+
+bool g_fullscreen = true;
+int g_windowedWidth = 1280;
+int g_windowedHeight = 720;
+
+// The largest rectangle of the given shape that fits the area, centred in it.
+SDL_Rect fitted(int width, int height, const SDL_Rect& area) {
+    if (width <= 0 || height <= 0) {
+        return SDL_Rect{area.x, area.y, 0, 0};
+    }
+    SDL_Rect r = area;
+    if (std::int64_t{area.w} * height <= std::int64_t{area.h} * width) {
+        r.h = static_cast<int>(std::int64_t{area.w} * height / width);
+    } else {
+        r.w = static_cast<int>(std::int64_t{area.h} * width / height);
+    }
+    r.x += (area.w - r.w) / 2;
+    r.y += (area.h - r.h) / 2;
+    return r;
+}
+
+// Where a surface of the window shows its 16:9 picture: both loops place it so, with bars of its
+// background around it.
+SDL_Rect pictureIn(const SDL_Surface* surface) {
+    return fitted(16, 9, SDL_Rect{0, 0, surface->w, surface->h});
+}
+
+void switchMode(SDL_Window* window) {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (g_fullscreen) {
+        SDL_GetWindowSize(window, &g_windowedWidth, &g_windowedHeight);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    // Without a window manager nothing gives a window its windowed size back, and one made 0 x 0 for
+    // full screen has none: it is set here, no larger than the display has room for.
+    SDL_Rect size{0, 0, g_windowedWidth, g_windowedHeight};
+    SDL_Rect room{};
+    if (SDL_GetDisplayUsableBounds(display, &room) == 0 && (size.w > room.w || size.h > room.h)) {
+        size = fitted(size.w, size.h, SDL_Rect{0, 0, room.w, room.h});
+    }
+    SDL_SetWindowSize(window, size.w, size.h);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+// Shows `picture`, what the window showed at its old size, fitted to the new one: a ROM may draw
+// nothing for a long time. The bars take the colour of the old picture's corner, the background.
+void showAgain(SDL_Window* window, SDL_Surface* picture) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (shown == nullptr || picture == nullptr) {
+        return;
+    }
+    std::uint32_t corner = 0;
+    SDL_LockSurface(picture);
+    SDL_memcpy(&corner, picture->pixels, picture->format->BytesPerPixel);
+    SDL_UnlockSurface(picture);
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    SDL_GetRGB(corner, picture->format, &r, &g, &b);
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, r, g, b));
+    SDL_Rect from = pictureIn(picture);
+    SDL_Rect to = pictureIn(shown);
+    if (from.w > 0 && to.w > 0) {
+        SDL_BlitScaled(picture, &from, shown, &to);
+    }
+    SDL_UpdateWindowSurface(window);
+}
 
 // The window manager is the one client that may select SubstructureRedirect on the root window.
 bool managed(Display* display) {
@@ -44,10 +117,19 @@ bool placeUnmanaged(SDL_Window* window) {
 
 } // namespace
 
-bool fitWindow(SDL_Window* window) {
-    if (!placeUnmanaged(window)) {
-        return false;
+void toggleFullscreen() {
+    g_fullscreen = !g_fullscreen;
+}
+
+void fitWindow(SDL_Window* window) {
+    if (((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) != g_fullscreen) {
+        SDL_Surface* before = SDL_GetWindowSurface(window);
+        SDL_Surface* picture = before != nullptr ? SDL_ConvertSurface(before, before->format, 0) : nullptr;
+        switchMode(window);
+        placeUnmanaged(window);
+        showAgain(window, picture);
+        SDL_FreeSurface(picture);
+    } else if (placeUnmanaged(window)) {
+        SDL_UpdateWindowSurface(window); // the picture went to an X window not yet in its place
     }
-    SDL_UpdateWindowSurface(window);
-    return true;
 }

@@ -373,4 +373,63 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
     SDL_FreeSurface(last);
 }
 
+void pressF11(bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = SDL_SCANCODE_F11;
+    event.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&event);
+}
+
+// F11 on the dummy driver's 1024 x 768 display, where a 1280 x 720 window does not fit: from full screen
+// into a window of 1024 x 576, showing the last picture again, and back; a held key's repeats change
+// nothing; and a window made later, as main makes its own after the picker's, opens in the mode chosen.
+TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
+    desktopUseVirtualClock(true);
+    ASSERT_TRUE(appletMainLoop());
+    SDL_Init(0x7231);
+    const auto makeWindow = [](SDL_Renderer*& renderer) {
+        SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
+                                              SDL_WINDOW_FULLSCREEN_DESKTOP);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        afterPresent(renderer);
+        return window;
+    };
+    const auto place = [](SDL_Window* window) {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        return testing::PrintToString(w) + " x " + testing::PrintToString(h) + (full ? " full screen" : "");
+    };
+    const auto afterPress = [](SDL_Renderer* renderer, bool repeat) {
+        pressF11(repeat);
+        afterPresent(renderer); // its events are handled at the frame's end, the toggle at the next check
+        EXPECT_TRUE(appletMainLoop());
+    };
+
+    SDL_Renderer* renderer = nullptr;
+    SDL_Window* window = makeWindow(renderer);
+    EXPECT_EQ(place(window), "1024 x 768 full screen");
+    afterPress(renderer, false);
+    EXPECT_EQ(place(window), "1024 x 576");
+    EXPECT_EQ(pixelAt(SDL_GetWindowSurface(window), 512, 288), 0xff0000U) << "the picture shown again";
+    afterPress(renderer, true);
+    EXPECT_EQ(place(window), "1024 x 576") << "a repeat";
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+
+    window = makeWindow(renderer);
+    EXPECT_EQ(place(window), "1024 x 576");
+    afterPress(renderer, false);
+    EXPECT_EQ(place(window), "1024 x 768 full screen");
+    EXPECT_EQ(pixelAt(SDL_GetWindowSurface(window), 512, 384), 0xff0000U) << "the picture shown again";
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
 } // namespace
