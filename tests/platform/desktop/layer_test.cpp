@@ -365,12 +365,56 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
             brightest = std::max(brightest, pixelAt(console, x, y));
         }
     }
-    EXPECT_EQ(brightest, 0xffffffU) << "the '#' in the first cell";
+    // Filtered as it is scaled down, the white glyph keeps a grey a little short of white at best.
+    EXPECT_GE(brightest, 0xf0f0f0U) << "the '#' in the first cell";
     SDL_FreeSurface(console);
     SDL_Surface* last = IMG_Load((dir / "exit.png").c_str());
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(pixelAt(last, 512, 384), 0xff0000U);
     SDL_FreeSurface(last);
+}
+
+// Scaled down (the dummy driver's 1024 x 768 desktop shows the 1280 x 720 picture at 1024 x 576, a
+// scale of 0.8), the picker's text keeps every stroke. A hyphen and an underscore are one pixel high:
+// dropping every fifth row, as the nearest neighbour does, takes some of them away entirely.
+TEST(Captures, ScaledDownTextKeepsEveryStroke) {
+    const TempFolder folder("captures");
+    setenv("CHIP8_CAPTURE_FRAMES", "1", 1);
+    setenv("CHIP8_CAPTURE_DIR", folder.path().c_str(), 1);
+    setenv("CHIP8_VIRTUAL_CLOCK", "1", 1);
+    gfxInitDefault();
+    consoleInit(nullptr);
+    for (int row = 1; row <= 45; ++row) {
+        std::printf("\x1b[%d;1H-_", row);
+    }
+    gfxFlushBuffers();
+    gfxSwapBuffers();
+    gfxWaitForVsync();
+    gfxExit();
+
+    SDL_Surface* loaded = IMG_Load((folder / "frame-000001.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(picture->w, 1024);
+    std::string faint;
+    for (int row = 0; row < 45; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            Uint32 brightest = 0;
+            for (int y = 96 + row * 64 / 5; y < 96 + ((row + 1) * 64 + 4) / 5; ++y) {
+                for (int x = column * 64 / 5; x < ((column + 1) * 64 + 4) / 5; ++x) {
+                    brightest = std::max(
+                        brightest,
+                        static_cast<const Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] & 0xff);
+                }
+            }
+            if (brightest < 64) {
+                faint += " (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+            }
+        }
+    }
+    SDL_FreeSurface(picture);
+    EXPECT_EQ(faint, "") << "cells whose character is lost";
 }
 
 void pressF11(bool repeat = false) {
