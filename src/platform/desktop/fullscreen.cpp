@@ -78,6 +78,12 @@ void showAgain(SDL_Window* window, SDL_Surface* picture) {
     SDL_UpdateWindowSurface(window);
 }
 
+// The last window whose X window was checked, and where SDL had it then: a round trip to the X
+// server at every frame is spared while that stays. The window carries a mark, as a new window may get
+// the same ID and memory from SDL, and must be checked.
+constexpr const char* kChecked = "place checked";
+SDL_Rect g_checkedPlace{};
+
 // The window manager is the one client that may select SubstructureRedirect on the root window.
 bool managed(Display* display) {
     XWindowAttributes root{};
@@ -102,6 +108,11 @@ bool placeUnmanaged(SDL_Window* window) {
         SDL_GetWindowPosition(window, &want.x, &want.y);
         SDL_GetWindowSize(window, &want.w, &want.h);
     }
+    if (SDL_GetWindowData(window, kChecked) != nullptr && SDL_RectEquals(&want, &g_checkedPlace)) {
+        return false;
+    }
+    SDL_SetWindowData(window, kChecked, &g_checkedPlace);
+    g_checkedPlace = want;
     Display* display = info.info.x11.display;
     XWindowAttributes now{};
     XGetWindowAttributes(display, info.info.x11.window, &now);
