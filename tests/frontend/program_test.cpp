@@ -505,4 +505,35 @@ TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
     EXPECT_EQ(litOutside(screen, place), 0);
 }
 
+// The program under a window manager (tests/with-wm.sh starts openbox), which makes a window full
+// screen, or not, in its own time: after SDL has stopped waiting for it.
+class ProgramUnderAWindowManager : public ProgramOnX {
+protected:
+    void SetUp() override {
+        ProgramOnX::SetUp();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!IsSkipped() && !windowManagerRuns() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(IsSkipped() || windowManagerRuns()) << "no window manager started";
+    }
+};
+
+// F11 into a window and back, in a game that drew once: once the window manager has made the window
+// cover the display again, the window shows the last picture again.
+TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
+    addRom("corners.ch8", kDrawOnce);
+    ScreenPicture screen;
+    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
+        settledScreen(gameShown);
+        pressKey(focusedWindow(), XK_F11);
+        settledScreen([](const ScreenPicture& s) { return s.at(0, 0) == 0 && somethingShown(s); });
+        pressKey(focusedWindow(), XK_F11);
+        screen = settledScreen(gameShown);
+    });
+    EXPECT_EQ(differing(screen, loadPicture(root / "exit.png")), 0U);
+    EXPECT_EQ(cellColour(screen, 0, 0), kLitRgb);
+    EXPECT_EQ(cellColour(screen, 63, 31), kLitRgb);
+}
+
 } // namespace

@@ -53,6 +53,30 @@ std::vector<ShownWindow> shownWindows() {
     return shown;
 }
 
+unsigned long focusedWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 0;
+    }
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    XCloseDisplay(display);
+    return focus == PointerRoot ? 0 : focus;
+}
+
+bool windowManagerRuns() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XWindowAttributes root{};
+    const bool runs = XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+                      (root.all_event_masks & SubstructureRedirectMask) != 0;
+    XCloseDisplay(display);
+    return runs;
+}
+
 void pressKey(unsigned long window, unsigned long keysym) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {

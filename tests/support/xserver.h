@@ -30,6 +30,13 @@ struct ShownWindow {
 // own windows.
 std::vector<ShownWindow> shownWindows();
 
+// The window that has the keyboard focus; under a window manager, the program's own window inside the
+// frame the manager put around it.
+unsigned long focusedWindow();
+
+// Whether a window manager runs: a client has the root window's SubstructureRedirect.
+bool windowManagerRuns();
+
 // A press and a release of the key with this X keysym, sent to the window as its client would get
 // them from the keyboard.
 void pressKey(unsigned long window, unsigned long keysym);

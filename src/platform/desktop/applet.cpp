@@ -21,7 +21,7 @@ bool appletMainLoop() {
         }
         return false;
     }
-    toggleFullscreenIfAsked();
+    followWindowChanges();
     return true;
 }
 

@@ -70,6 +70,7 @@ constexpr StickBinding kSticks[] = {
 SDL_GameController* g_controller = nullptr;
 bool g_quit = false;
 bool g_fullscreenToggle = false;
+bool g_resized = false;
 std::uint64_t g_held = 0;
 std::uint64_t g_down = 0;
 
@@ -120,6 +121,9 @@ void handle(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             g_quit = true;
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            g_resized = true;
+        }
         break;
     case SDL_CONTROLLERDEVICEADDED:
         if (g_controller == nullptr) {
@@ -168,6 +172,12 @@ bool takeFullscreenToggle() {
     const bool asked = g_fullscreenToggle;
     g_fullscreenToggle = false;
     return asked;
+}
+
+bool takeResize() {
+    const bool resized = g_resized;
+    g_resized = false;
+    return resized;
 }
 
 void forgetController() {

@@ -9,6 +9,7 @@
 void pumpEvents();
 bool quitRequested();        // the window was closed, Escape pressed or SDL told to quit
 bool takeFullscreenToggle(); // F11 was pressed an odd number of times since the last call
+bool takeResize();           // a window changed its size since the last call
 void forgetController();     // before the layer shuts SDL down
 
 // The buttons that a keyboard state (SDL's array, indexed by scancode) holds.

@@ -30,15 +30,19 @@ void endFrame(SDL_Window* window, const TextConsole* console) {
     }
 }
 
-void toggleFullscreenIfAsked() {
-    if (!takeFullscreenToggle()) {
+void followWindowChanges() {
+    const bool toggled = takeFullscreenToggle();
+    const bool resized = takeResize();
+    if (!toggled && !resized) {
         return;
     }
-    toggleFullscreen();
+    if (toggled) {
+        toggleFullscreen();
+    }
     // Looked up by its ID: the window may be gone, and SDL with it.
     SDL_Window* window =
         g_lastWindow != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(g_lastWindow) : nullptr;
-    if (window != nullptr) {
+    if (window != nullptr && fitWindow(window)) {
         endFrame(window, nullptr);
     }
 }
@@ -49,5 +53,6 @@ void desktopSetFrameHook(void (*hook)(std::int64_t frame)) {
 
 // SDL's present on the desktop does not wait for the display, so the frame ends here.
 void afterPresent(SDL_Renderer* renderer) {
+    forgetPicture();
     endFrame(renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr, nullptr);
 }

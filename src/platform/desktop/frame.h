@@ -11,10 +11,11 @@ struct TextConsole;
 // none), and `console`, the picker's console while it is up (else null).
 void endFrame(SDL_Window* window, const TextConsole* console);
 
-// Carries out F11 when it was pressed since the last call: the window shown last changes between full
-// screen and a window, and shows its last picture again, fitted, as a frame of its own. Called at the
-// top of every pass of either loop.
-void toggleFullscreenIfAsked();
+// Carries out F11 when it was pressed since the last call, and follows a change of the window's size:
+// the window shown last changes between full screen and a window, and where that changed what it
+// shows, its picture is shown again, fitted, as a frame of its own. Called at the top of every pass
+// of either loop.
+void followWindowChanges();
 
 // Called at the end of every displayed frame with its frame number, after the recorder.
 void desktopSetFrameHook(void (*hook)(std::int64_t frame));

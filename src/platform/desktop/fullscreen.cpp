@@ -11,6 +11,12 @@ bool g_fullscreen = true;
 int g_windowedWidth = 1280;
 int g_windowedHeight = 720;
 
+// The picture shown before the last change of mode, kept until the program draws another, and the
+// window size it was last shown again at.
+SDL_Surface* g_picture = nullptr;
+int g_shownWidth = 0;
+int g_shownHeight = 0;
+
 // The largest rectangle of the given shape that fits the area, centred in it.
 SDL_Rect fitted(int width, int height, const SDL_Rect& area) {
     if (width <= 0 || height <= 0) {
@@ -54,28 +60,29 @@ void switchMode(SDL_Window* window) {
                           SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
-// Shows `picture`, what the window showed at its old size, fitted to the new one: a ROM may draw
-// nothing for a long time. The bars take the colour of the old picture's corner, the background.
-void showAgain(SDL_Window* window, SDL_Surface* picture) {
+// Shows the kept picture fitted to the window's size: a ROM may draw nothing for a long time. The
+// bars take the colour of the old picture's corner, the background.
+void showAgain(SDL_Window* window) {
     SDL_Surface* shown = SDL_GetWindowSurface(window);
-    if (shown == nullptr || picture == nullptr) {
+    if (shown == nullptr || g_picture == nullptr) {
         return;
     }
     std::uint32_t corner = 0;
-    SDL_LockSurface(picture);
-    SDL_memcpy(&corner, picture->pixels, picture->format->BytesPerPixel);
-    SDL_UnlockSurface(picture);
+    SDL_LockSurface(g_picture);
+    SDL_memcpy(&corner, g_picture->pixels, g_picture->format->BytesPerPixel);
+    SDL_UnlockSurface(g_picture);
     std::uint8_t r = 0;
     std::uint8_t g = 0;
     std::uint8_t b = 0;
-    SDL_GetRGB(corner, picture->format, &r, &g, &b);
+    SDL_GetRGB(corner, g_picture->format, &r, &g, &b);
     SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, r, g, b));
-    SDL_Rect from = pictureIn(picture);
+    SDL_Rect from = pictureIn(g_picture);
     SDL_Rect to = pictureIn(shown);
     if (from.w > 0 && to.w > 0) {
-        SDL_BlitScaled(picture, &from, shown, &to);
+        SDL_BlitScaled(g_picture, &from, shown, &to);
     }
     SDL_UpdateWindowSurface(window);
+    SDL_GetWindowSize(window, &g_shownWidth, &g_shownHeight);
 }
 
 // The last window whose X window was checked, and where SDL had it then: a round trip to the X
@@ -132,15 +139,32 @@ void toggleFullscreen() {
     g_fullscreen = !g_fullscreen;
 }
 
-void fitWindow(SDL_Window* window) {
+bool fitWindow(SDL_Window* window) {
     if (((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) != g_fullscreen) {
-        SDL_Surface* before = SDL_GetWindowSurface(window);
-        SDL_Surface* picture = before != nullptr ? SDL_ConvertSurface(before, before->format, 0) : nullptr;
+        SDL_Surface* shown = g_picture == nullptr ? SDL_GetWindowSurface(window) : nullptr;
+        if (shown != nullptr) {
+            g_picture = SDL_ConvertSurface(shown, shown->format, 0);
+        }
         switchMode(window);
         placeUnmanaged(window);
-        showAgain(window, picture);
-        SDL_FreeSurface(picture);
-    } else if (placeUnmanaged(window)) {
+        showAgain(window);
+        return true;
+    }
+    const bool moved = placeUnmanaged(window);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (g_picture != nullptr && (moved || width != g_shownWidth || height != g_shownHeight)) {
+        showAgain(window);
+        return true;
+    }
+    if (moved) {
         SDL_UpdateWindowSurface(window); // the picture went to an X window not yet in its place
     }
+    return moved;
+}
+
+void forgetPicture() {
+    SDL_FreeSurface(g_picture);
+    g_picture = nullptr;
 }

@@ -10,6 +10,10 @@ struct SDL_Window;
 // had.
 void toggleFullscreen();
 
-// Brings the window to the mode chosen and to its place, and shows its picture again when that
-// changed it, fitted to the new size with its aspect kept.
-void fitWindow(SDL_Window* window);
+// Brings the window to the mode chosen and to its place. From a change of mode until the program draws
+// again, the picture shown before it is shown again, fitted to the window with its aspect kept, each
+// time the window's size changes: under a window manager that may come a while later. True when it
+// showed a picture again.
+bool fitWindow(SDL_Window* window);
+
+void forgetPicture(); // the program drew a picture of its own: the one kept is let go

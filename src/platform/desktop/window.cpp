@@ -5,6 +5,7 @@
 #include "console.h"
 #include "controller.h"
 #include "frame.h"
+#include "fullscreen.h"
 #include "glyphs.h"
 #include "runtime.h"
 #include "start.h"
@@ -136,6 +137,7 @@ void gfxSwapBuffers() {
     if (shown == nullptr || g_frame == nullptr) {
         return;
     }
+    forgetPicture();
     SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
     showFrame(shown, letterbox(shown->w, shown->h));
     SDL_UpdateWindowSurface(g_window);
@@ -147,6 +149,7 @@ void gfxWaitForVsync() {
 
 void gfxExit() {
     restoreStdout();
+    forgetPicture();
     SDL_FreeSurface(g_glyphs);
     g_glyphs = nullptr;
     SDL_FreeSurface(g_scaled);
