@@ -28,8 +28,9 @@ fi
 echo "== AArch64: build, tests under qemu"
 cmake --preset cross-aarch64
 cmake --build --preset cross-aarch64
-# The test preset leaves out the one test that starts a thread: user-mode emulation here hangs in
-# creating it. The same test runs natively in the other builds.
+# The test preset leaves out two loader tests that the emulation cannot host: one starts a thread,
+# which user-mode emulation here hangs in creating; the other mounts a FUSE file system through a
+# helper program. Both run natively in the other builds.
 ctest --preset cross-aarch64
 
 echo "== AArch64: build without exceptions and RTTI"

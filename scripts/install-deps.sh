@@ -14,7 +14,7 @@ test=(
     "${run[@]}"
     git clang libclang-rt-14-dev clang-format
     libgtest-dev libbenchmark-dev
-    python3 python3-pil python3-fusepy fuse3
+    python3 python3-pil python3-fusepy fuse3 openbox
 )
 case "$set_name" in
 run) packages=("${run[@]}") ;;

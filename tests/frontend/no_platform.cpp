@@ -1,5 +1,10 @@
-// The one platform service that the presenter calls, for a build with no platform layer: it returns at
-// once, as on the console, where the present itself waits for the display.
+// The platform services that the presenter and its tests call, for a build with no platform layer:
+// the loop check goes on, and a present returns at once, as on the console, where the present itself
+// waits for the display.
 #include "runtime.h"
+
+bool appletMainLoop() {
+    return true;
+}
 
 void afterPresent(SDL_Renderer*) {}

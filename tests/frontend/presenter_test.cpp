@@ -1,5 +1,7 @@
 // The presenter on a real window: run under a private X server (tests/with-xvfb.sh) whose screen size
-// picks the suite, 1280 x 720 for exact pixels or a larger display for the scaled picture.
+// picks the suite, 1280 x 720 for exact pixels or a larger display for the scaled picture. On X11 what
+// the screen shows is read back from the X server; on a driver without a screen, such as the dummy
+// one, from the window's surface.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,9 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "presenter.h"
+#include "runtime.h"
+#include "xserver.h"
 
 namespace {
 
@@ -28,12 +34,13 @@ void PrintTo(const Rgb& c, std::ostream* os) {
     *os << "(" << +c.r << ", " << +c.g << ", " << +c.b << ")";
 }
 
-// A full-screen window and software renderer, set up as the program sets them up. With no display (SDL's
-// dummy video driver, whose screen has one fixed size), CHIP8_TEST_SCREEN=WIDTHxHEIGHT asks for a window
-// of that size instead.
+// A full-screen window and software renderer, set up as the program sets them up: after the platform
+// layer has started, as the picker starts it. With no display (SDL's dummy video driver, whose screen
+// has one fixed size), CHIP8_TEST_SCREEN=WIDTHxHEIGHT asks for a window of that size instead.
 class Screen : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(appletMainLoop());
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         int width = 0;
         int height = 0;
@@ -59,8 +66,20 @@ protected:
         SDL_Quit();
     }
 
-    // The pixels the last present left on the window, row by row.
+    // What the screen shows after the last present, row by row.
     std::vector<Rgb> shown(int& width, int& height) {
+        if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+            const ScreenPicture screen = readScreen();
+            width = screen.width;
+            height = screen.height;
+            std::vector<Rgb> pixels;
+            pixels.reserve(screen.pixels.size());
+            for (const std::uint32_t p : screen.pixels) {
+                pixels.push_back({static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                  static_cast<std::uint8_t>(p)});
+            }
+            return pixels;
+        }
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         width = surface->w;
         height = surface->h;
@@ -191,6 +210,20 @@ TEST_F(PresenterExactPixels, WholeFramesMatch) {
         const std::vector<Rgb> pixels = shown(width, height);
         ASSERT_EQ(pixels, expectedFrame(gfx, width, height));
     }
+}
+
+// Presents go to the window's own framebuffer: where SDL would put them through a hidden OpenGL
+// texture, a machine without a GPU draws every frame a second time in Mesa's software rasteriser.
+TEST_F(PresenterExactPixels, PresentsLoadNoOpenGl) {
+    presentScreen(renderer, checkerboard());
+    std::ifstream maps("/proc/self/maps");
+    std::string openGl;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("libGL") != std::string::npos || line.find("libEGL") != std::string::npos) {
+            openGl += line + "\n";
+        }
+    }
+    EXPECT_EQ(openGl, "");
 }
 
 using PresenterScaled = Screen;

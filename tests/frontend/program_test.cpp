@@ -1,19 +1,29 @@
 // The real program end to end: headless on SDL's dummy video driver, on the virtual clock, driven by an
 // input script against a temporary card. Test ROMs report what they found by ending on an unrecognised
-// word of their own, whose error line the program then writes on every pass.
+// word of their own, whose error line the program then writes on every pass. The ProgramOnX tests run
+// it on the X server that tests/with-xvfb.sh starts, with no window manager, and read the screen back.
 #include "test_support.h"
+#include "xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,7 +44,8 @@ protected:
     std::string romPath(const std::string& name) const { return (romFolder / name).string(); }
 
     // Runs the program with the given input script; `extra` adds settings (NAME=value).
-    ChildRun run(const std::string& script, std::initializer_list<std::string> extra = {}) {
+    ChildRun run(const std::string& script, std::initializer_list<std::string> extra = {},
+                 const ChildOptions& options = {}) {
         std::ofstream(root / "input.txt") << script;
         std::vector<std::string> settings = {
             "SDL_VIDEODRIVER=dummy",
@@ -44,7 +55,7 @@ protected:
             "CHIP8_INPUT_SCRIPT=" + (root / "input.txt").string(),
         };
         settings.insert(settings.end(), extra);
-        const ChildRun outcome = runChild({CHIP8_BINARY}, settings);
+        const ChildRun outcome = runChild({CHIP8_BINARY}, settings, {}, options);
         EXPECT_TRUE(outcome.exited) << "the program did not exit normally";
         return outcome;
     }
@@ -183,6 +194,346 @@ TEST_F(Program, AHeldKeyIsSetAgainAfterEachPresent) {
     const ChildRun outcome = run("2 A\n3\n10 A\n20 A PLUS\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0xAB1");
+}
+
+// The screen as a person sees it, on the X server that DISPLAY names: tests/with-xvfb.sh starts one
+// without a window manager, whose root window is black. The program runs on the real clock, whose
+// frames come at the display's pace; as a pass may take longer than a frame, a press is held for
+// many. Each test ends it with SIGTERM once it has seen the screen; its script quits after half a
+// minute should a test not get that far.
+class ProgramOnX : public Program {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs an X server";
+        }
+        Program::SetUp();
+    }
+
+    ChildRun runOnX(const std::string& script, std::initializer_list<std::string> extra,
+                    std::function<void()> whileRunning, std::vector<int> closedStreams = {}) {
+        std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11", "CHIP8_VIRTUAL_CLOCK=0",
+                                             captureSettings()};
+        settings.insert(settings.end(), extra);
+        ChildOptions options;
+        options.closedStreams = std::move(closedStreams);
+        options.whileRunning = [&](pid_t pid) {
+            whileRunning();
+            kill(pid, SIGTERM);
+        };
+        std::ofstream(root / "input.txt") << script;
+        const ChildRun outcome = runChild({CHIP8_BINARY}, withDriver(settings), {}, options);
+        EXPECT_TRUE(outcome.exited) << "the program did not exit normally";
+        return outcome;
+    }
+
+    std::vector<std::string> withDriver(const std::vector<std::string>& extra) const {
+        std::vector<std::string> settings = {
+            "SDL_AUDIODRIVER=dummy",
+            "CHIP8_SDCARD=" + (root / "card").string(),
+            "CHIP8_INPUT_SCRIPT=" + (root / "input.txt").string(),
+        };
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        return settings;
+    }
+
+    // The newest capture in the capture folder: exit.png if there is one, else the highest frame's.
+    fs::path newestCapture() const {
+        if (fs::exists(root / "exit.png")) {
+            return root / "exit.png";
+        }
+        fs::path newest;
+        for (const auto& entry : fs::directory_iterator(root.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("frame-") && (newest.empty() || name > newest.filename().string())) {
+                newest = entry.path();
+            }
+        }
+        return newest;
+    }
+};
+
+// Started without standard output, or without any standard stream, the program runs as usual: the
+// first file or socket that it opened would take the number of the stream, and under X11 the lines it
+// prints would garble the X connection until xcb aborted it.
+TEST_F(ProgramOnX, RunsWithStandardStreamsClosed) {
+    addRom("error.ch8", {0x0123});
+    for (const std::vector<int>& closed : {std::vector<int>{1}, std::vector<int>{0, 1, 2}}) {
+        SCOPED_TRACE(testing::PrintToString(closed));
+        fs::remove(root / "exit.png");
+        ChildOptions options;
+        options.closedStreams = closed;
+        const ChildRun outcome =
+            run("2 A\n3\n60 PLUS\n", {"SDL_VIDEODRIVER=x11", "CHIP8_CAPTURE_FRAMES=exit", captureSettings()},
+                options);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_TRUE(exitCaptureIsBackground());
+    }
+}
+
+constexpr std::uint32_t kBackgroundRgb = 0x28283C;
+constexpr std::uint32_t kLitRgb = 0xFFFFC8;
+
+// A capture as the screen's pixels; 0 x 0 when it cannot be read (yet).
+ScreenPicture loadPicture(const fs::path& path) {
+    ScreenPicture picture;
+    SDL_Surface* png = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (png == nullptr) {
+        return picture;
+    }
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(png);
+    picture.width = rgb->w;
+    picture.height = rgb->h;
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(rgb->pixels) + y * rgb->pitch);
+        for (int x = 0; x < rgb->w; ++x) {
+            picture.pixels.push_back(row[x] & 0xFFFFFF);
+        }
+    }
+    SDL_FreeSurface(rgb);
+    return picture;
+}
+
+// How many pixels of the two pictures differ; all of them when their sizes do.
+std::size_t differing(const ScreenPicture& a, const ScreenPicture& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return std::max(a.pixels.size(), b.pixels.size());
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        count += a.pixels[i] != b.pixels[i];
+    }
+    return count;
+}
+
+// Waits until `ready` holds for the screen and it shows the same picture twice, a tenth of a second
+// apart; gives up after ten seconds. Returns the last picture read.
+ScreenPicture settledScreen(const std::function<bool(const ScreenPicture&)>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ScreenPicture before = readScreen();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ScreenPicture now = readScreen();
+        if ((ready(now) && now == before) || std::chrono::steady_clock::now() > deadline) {
+            return now;
+        }
+        before = std::move(now);
+    }
+}
+
+bool somethingShown(const ScreenPicture& screen) {
+    return std::any_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint32_t p) { return p != 0; });
+}
+
+bool gameShown(const ScreenPicture& screen) {
+    return !screen.pixels.empty() && screen.at(screen.width / 2, 0) == kBackgroundRgb;
+}
+
+// Draws the digit 0 at the display's top-left corner and 8 at its bottom-right one (which lights cell
+// (63, 31)), then spins and never draws again.
+const std::initializer_list<std::uint16_t> kDrawOnce = {
+    0x6000, // 200: V0 = 0
+    0xF029, // 202: I = the digit V0
+    0xD005, // 204: draw it at (V0, V0)
+    0x613C, // 206: V1 = 60
+    0x621B, // 208: V2 = 27
+    0x6308, // 20A: V3 = 8
+    0xF329, // 20C: I = the digit V3
+    0xD125, // 20E: draw it at (V1, V2)
+    0x1210, // 210: spin
+};
+
+// Full screen on a display with no window manager: the screen shows, pixel for pixel, what the
+// program captured, the picker's console and the game's first picture alike.
+TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
+    addRom("corners.ch8", kDrawOnce);
+    ScreenPicture picker;
+    runOnX("1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=20"}, [&] {
+        picker = settledScreen([&](const ScreenPicture& s) {
+            return somethingShown(s) && loadPicture(root / "frame-000020.png").width > 0;
+        });
+    });
+    const ScreenPicture pickerCapture = loadPicture(root / "frame-000020.png");
+    EXPECT_TRUE(somethingShown(pickerCapture));
+    EXPECT_EQ(differing(picker, pickerCapture), 0U) << "the picker's console";
+
+    ScreenPicture game;
+    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] { game = settledScreen(gameShown); });
+    EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
+}
+
+// The part of the screen at (x, y) of the given size.
+ScreenPicture part(const ScreenPicture& screen, int x, int y, int width, int height) {
+    ScreenPicture picture{width, height, {}};
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            picture.pixels.push_back(screen.at(column, row));
+        }
+    }
+    return picture;
+}
+
+// Where F11 puts the window on a display of this size: 1280 x 720, or as large a window of that shape as
+// the display holds, centred.
+ShownWindow windowedPlace(int width, int height) {
+    int w = std::min(1280, width);
+    int h = w * 9 / 16;
+    if (h > height) {
+        h = height;
+        w = h * 16 / 9;
+    }
+    return {0, (width - w) / 2, (height - h) / 2, w, h};
+}
+
+// The program's window once it has the given place; as it is after ten seconds otherwise.
+ShownWindow windowAt(const ShownWindow& place) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const std::vector<ShownWindow> shown = shownWindows();
+        const ShownWindow window = shown.empty() ? ShownWindow{} : shown.back();
+        if ((window.x == place.x && window.y == place.y && window.width == place.width &&
+             window.height == place.height) ||
+            std::chrono::steady_clock::now() > deadline) {
+            return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Pixels of the screen outside the window's place that are not the root window's black.
+int litOutside(const ScreenPicture& screen, const ShownWindow& place) {
+    int lit = 0;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const bool inside =
+                x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+            lit += !inside && screen.at(x, y) != 0;
+        }
+    }
+    return lit;
+}
+
+// The colour at the centre of the game's cell (x, y) in a picture of the game fitted to its size.
+std::uint32_t cellColour(const ScreenPicture& picture, int x, int y) {
+    const int width = std::min(picture.width, picture.height * 16 / 9);
+    const int height = width * 9 / 16;
+    const int left = (picture.width - width) / 2;
+    const int top = (picture.height - height) / 2;
+    return picture.at(left + (130 + 16 * x) * width / 1280, top + (92 + 16 * y) * height / 720);
+}
+
+// F11 in the game: a window of 1280 x 720 (smaller where the display is), then full screen again. The
+// ROM never draws again, so each shows the last picture again, fitted to its new size, and that is
+// also what the exit capture holds.
+TEST_F(ProgramOnX, F11TogglesTheGameBetweenFullScreenAndAWindow) {
+    addRom("corners.ch8", kDrawOnce);
+    for (const int presses : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << presses << " presses of F11");
+        fs::remove(root / "exit.png");
+        ShownWindow place;
+        ShownWindow window;
+        ScreenPicture screen;
+        runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
+            const ScreenPicture full = settledScreen(gameShown);
+            const ShownWindow fullPlace{0, 0, 0, full.width, full.height};
+            for (int press = 1; press <= presses; ++press) {
+                place = press % 2 == 1 ? windowedPlace(full.width, full.height) : fullPlace;
+                const std::vector<ShownWindow> shown = shownWindows();
+                if (!shown.empty()) {
+                    pressKey(shown.back().id, XK_F11);
+                }
+                window = windowAt(place);
+            }
+            screen = settledScreen([&](const ScreenPicture& s) {
+                return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb;
+            });
+        });
+        EXPECT_EQ(window.x, place.x);
+        EXPECT_EQ(window.y, place.y);
+        EXPECT_EQ(window.width, place.width);
+        EXPECT_EQ(window.height, place.height);
+        const ScreenPicture capture = loadPicture(root / "exit.png");
+        ASSERT_EQ(capture.width, place.width);
+        ASSERT_EQ(capture.height, place.height);
+        EXPECT_EQ(differing(part(screen, place.x, place.y, place.width, place.height), capture), 0U);
+        EXPECT_EQ(litOutside(screen, place), 0);
+        EXPECT_EQ(cellColour(capture, 0, 0), kLitRgb);
+        EXPECT_EQ(cellColour(capture, 1, 1), kBackgroundRgb);
+        EXPECT_EQ(cellColour(capture, 63, 31), kLitRgb);
+    }
+}
+
+// F11 in the picker: its console in a window, scaled to fit, as the captures taken since show it.
+TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
+    std::string frames = "CHIP8_CAPTURE_FRAMES=30";
+    for (int frame = 60; frame < 1800; frame += 30) {
+        frames += "," + std::to_string(frame);
+    }
+    ShownWindow place;
+    ShownWindow window;
+    ScreenPicture screen;
+    fs::path capture;
+    runOnX("1800 QUIT\n", {frames}, [&] {
+        const ScreenPicture full = settledScreen(somethingShown);
+        place = windowedPlace(full.width, full.height);
+        const std::vector<ShownWindow> shown = shownWindows();
+        if (!shown.empty()) {
+            pressKey(shown.back().id, XK_F11);
+        }
+        window = windowAt(place);
+        settledScreen(somethingShown);
+        const fs::path before = newestCapture();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((newestCapture() == before || loadPicture(newestCapture()).width == 0) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        capture = newestCapture();
+        screen = readScreen();
+    });
+    EXPECT_EQ(window.x, place.x);
+    EXPECT_EQ(window.y, place.y);
+    EXPECT_EQ(window.width, place.width);
+    EXPECT_EQ(window.height, place.height);
+    const ScreenPicture picture = loadPicture(capture);
+    ASSERT_EQ(picture.width, place.width);
+    ASSERT_EQ(picture.height, place.height);
+    EXPECT_TRUE(somethingShown(picture));
+    EXPECT_EQ(differing(part(screen, place.x, place.y, place.width, place.height), picture), 0U);
+    EXPECT_EQ(litOutside(screen, place), 0);
+}
+
+// The program under a window manager (tests/with-wm.sh starts openbox), which makes a window full
+// screen, or not, in its own time: after SDL has stopped waiting for it.
+class ProgramUnderAWindowManager : public ProgramOnX {
+protected:
+    void SetUp() override {
+        ProgramOnX::SetUp();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!IsSkipped() && !windowManagerRuns() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(IsSkipped() || windowManagerRuns()) << "no window manager started";
+    }
+};
+
+// F11 into a window and back, in a game that drew once: once the window manager has made the window
+// cover the display again, the window shows the last picture again.
+TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
+    addRom("corners.ch8", kDrawOnce);
+    ScreenPicture screen;
+    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
+        settledScreen(gameShown);
+        pressKey(focusedWindow(), XK_F11);
+        settledScreen([](const ScreenPicture& s) { return s.at(0, 0) == 0 && somethingShown(s); });
+        pressKey(focusedWindow(), XK_F11);
+        screen = settledScreen(gameShown);
+    });
+    EXPECT_EQ(differing(screen, loadPicture(root / "exit.png")), 0U);
+    EXPECT_EQ(cellColour(screen, 0, 0), kLitRgb);
+    EXPECT_EQ(cellColour(screen, 63, 31), kLitRgb);
 }
 
 } // namespace

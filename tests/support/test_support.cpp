@@ -70,7 +70,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 } // namespace
 
 ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::string>& settings,
-                  const fs::path& dir) {
+                  const fs::path& dir, const ChildOptions& options) {
     ChildRun run;
     const TempFolder output("chip8-child");
     const std::string outPath = (output / "out").string();
@@ -85,6 +85,9 @@ ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::s
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const int fd : options.closedStreams) {
+        posix_spawn_file_actions_addclose(&actions, fd);
+    }
     if (!dir.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     }
@@ -94,6 +97,9 @@ ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::s
     if (spawned != 0) {
         run.err = "cannot start " + args[0];
         return run;
+    }
+    if (options.whileRunning) {
+        options.whileRunning(pid);
     }
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {

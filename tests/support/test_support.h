@@ -2,7 +2,10 @@
 // child process.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,13 @@ struct ChildRun {
     std::string err;     // and to standard error
 };
 
+struct ChildOptions {
+    std::vector<int> closedStreams;          // standard streams (0, 1, 2) that it starts without
+    std::function<void(pid_t)> whileRunning; // called once it has started; the run then waits for its end
+};
+
 // Runs args[0] with the arguments after it, in folder dir (the test's own when empty), with standard
 // input from /dev/null. Its environment is the test's own without any CHIP8_ setting, changed by
 // `settings`: NAME=value replaces the inherited value of NAME, a NAME alone removes it.
 ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::string>& settings = {},
-                  const std::filesystem::path& dir = {});
+                  const std::filesystem::path& dir = {}, const ChildOptions& options = {});

@@ -1,6 +1,7 @@
 // The loop check and the card folder.
 #include "clock.h"
 #include "controller.h"
+#include "frame.h"
 #include "recorder.h"
 #include "runtime.h"
 #include "settings.h"
@@ -20,6 +21,7 @@ bool appletMainLoop() {
         }
         return false;
     }
+    followWindowChanges();
     return true;
 }
 

@@ -69,6 +69,8 @@ constexpr StickBinding kSticks[] = {
 
 SDL_GameController* g_controller = nullptr;
 bool g_quit = false;
+bool g_fullscreenToggle = false;
+bool g_resized = false;
 std::uint64_t g_held = 0;
 std::uint64_t g_down = 0;
 
@@ -110,10 +112,17 @@ void handle(const SDL_Event& event) {
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
             g_quit = true;
         }
+        // Held down, the key repeats: a repeat would flip the window back and forth.
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11 && event.key.repeat == 0) {
+            g_fullscreenToggle = !g_fullscreenToggle;
+        }
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             g_quit = true;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            g_resized = true;
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -157,6 +166,18 @@ void pumpEvents() {
 
 bool quitRequested() {
     return g_quit;
+}
+
+bool takeFullscreenToggle() {
+    const bool asked = g_fullscreenToggle;
+    g_fullscreenToggle = false;
+    return asked;
+}
+
+bool takeResize() {
+    const bool resized = g_resized;
+    g_resized = false;
+    return resized;
 }
 
 void forgetController() {

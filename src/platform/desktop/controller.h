@@ -7,8 +7,10 @@
 // Handles SDL's pending events where SDL video runs: at each refresh of the controller snapshot and
 // at the end of each displayed frame.
 void pumpEvents();
-bool quitRequested();    // the window was closed, Escape pressed or SDL told to quit
-void forgetController(); // before the layer shuts SDL down
+bool quitRequested();        // the window was closed, Escape pressed or SDL told to quit
+bool takeFullscreenToggle(); // F11 was pressed an odd number of times since the last call
+bool takeResize();           // a window changed its size since the last call
+void forgetController();     // before the layer shuts SDL down
 
 // The buttons that a keyboard state (SDL's array, indexed by scancode) holds.
 std::uint64_t keyboardButtons(const std::uint8_t* keyState);

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "controller.h"
+#include "fullscreen.h"
 #include "recorder.h"
 #include "runtime.h"
 
@@ -10,15 +11,39 @@
 namespace {
 
 void (*g_frameHook)(std::int64_t) = nullptr;
+std::uint32_t g_lastWindow = 0; // the ID of the window whose frame ended last
 
 } // namespace
 
-void endFrame(SDL_Surface* shown, const TextConsole* console) {
+void endFrame(SDL_Window* window, const TextConsole* console) {
+    SDL_Surface* shown = nullptr;
+    if (window != nullptr) {
+        g_lastWindow = SDL_GetWindowID(window);
+        fitWindow(window);
+        shown = SDL_GetWindowSurface(window);
+    }
     const std::int64_t frame = clockNextTick();
     pumpEvents();
     recordFrame(frame, shown, console);
     if (g_frameHook != nullptr) {
         g_frameHook(frame);
+    }
+}
+
+void followWindowChanges() {
+    const bool toggled = takeFullscreenToggle();
+    const bool resized = takeResize();
+    if (!toggled && !resized) {
+        return;
+    }
+    if (toggled) {
+        toggleFullscreen();
+    }
+    // Looked up by its ID: the window may be gone, and SDL with it.
+    SDL_Window* window =
+        g_lastWindow != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(g_lastWindow) : nullptr;
+    if (window != nullptr && fitWindow(window)) {
+        endFrame(window, nullptr);
     }
 }
 
@@ -28,6 +53,6 @@ void desktopSetFrameHook(void (*hook)(std::int64_t frame)) {
 
 // SDL's present on the desktop does not wait for the display, so the frame ends here.
 void afterPresent(SDL_Renderer* renderer) {
-    SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
-    endFrame(window != nullptr ? SDL_GetWindowSurface(window) : nullptr, nullptr);
+    forgetPicture();
+    endFrame(renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr, nullptr);
 }

@@ -3,13 +3,19 @@
 
 #include <cstdint>
 
-struct SDL_Surface;
+struct SDL_Window;
 struct TextConsole;
 
-// Waits for the next tick of the 60 Hz grid, handles SDL's pending events, then hands what was shown
-// to the recorder: `shown` is the window's picture (null without a window), `console` the picker's
-// console while it is up (else null).
-void endFrame(SDL_Surface* shown, const TextConsole* console);
+// Puts the window in its place, waits for the next tick of the 60 Hz grid, handles SDL's pending
+// events, then hands what was shown to the recorder: the picture of `window` (null when there is
+// none), and `console`, the picker's console while it is up (else null).
+void endFrame(SDL_Window* window, const TextConsole* console);
+
+// Carries out F11 when it was pressed since the last call, and follows a change of the window's size:
+// the window shown last changes between full screen and a window, and where that changed what it
+// shows, its picture is shown again, fitted, as a frame of its own. Called at the top of every pass
+// of either loop.
+void followWindowChanges();
 
 // Called at the end of every displayed frame with its frame number, after the recorder.
 void desktopSetFrameHook(void (*hook)(std::int64_t frame));

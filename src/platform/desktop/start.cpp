@@ -3,10 +3,24 @@
 #include "recorder.h"
 #include "settings.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
 namespace {
+
+// A standard stream that the program was started without would hand its number to the next file or
+// socket opened, which would then get what is printed: under X11 the X connection, garbled until xcb
+// aborts. Each open takes the lowest free number, so in this order each takes the one that is closed.
+void openClosedStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            open("/dev/null", O_RDWR);
+        }
+    }
+}
 
 volatile std::sig_atomic_t g_signalled = 0;
 
@@ -30,6 +44,14 @@ void layerStart() {
         return;
     }
     started = true;
+    openClosedStreams();
+    // Window surfaces go straight to a driver's own framebuffer (X11's; the dummy driver has nothing
+    // else) rather than through a hidden OpenGL texture: without a GPU that is Mesa's software
+    // rasteriser drawing every frame a second time, and it shows a single row of the first picture
+    // after the layer resizes an X window. Drivers without a framebuffer of their own keep the
+    // texture, which SDL then uses whatever this says. The environment, unlike a hint, outlives the
+    // SDL_Quit between the picker and the program; a value of the user's own is kept.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     settings();
     installSignalHandlers();
     std::atexit(recordExit);

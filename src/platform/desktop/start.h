@@ -1,7 +1,8 @@
 // The layer's start at the first use of any of its services, and the stop signals it catches.
 #pragma once
 
-// Loads the settings, installs the handlers of SIGINT and SIGTERM and the exit capture; once.
+// Opens /dev/null on any standard stream that is closed, loads the settings, installs the handlers of
+// SIGINT and SIGTERM and the exit capture; once.
 void layerStart();
 
 bool stopSignalled(); // SIGINT or SIGTERM has arrived

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "controller.h"
 #include "frame.h"
+#include "fullscreen.h"
 #include "glyphs.h"
 #include "runtime.h"
 #include "start.h"
@@ -27,6 +28,7 @@ constexpr int kHeight = kConsoleRows * kCellPixels;
 SDL_Window* g_window = nullptr;
 SDL_Surface* g_frame = nullptr;
 SDL_Surface* g_glyphs = nullptr;
+SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
 PrintConsole g_console;
 std::uint64_t g_drawnChanges = 0;
 FILE* g_consoleOut = nullptr;
@@ -61,6 +63,26 @@ SDL_Rect letterbox(int width, int height) {
     r.x = (width - r.w) / 2;
     r.y = (height - r.h) / 2;
     return r;
+}
+
+// The framebuffer at the size `to` of the window's surface. Scaled down by the nearest neighbour, text
+// would lose whole rows and columns of pixels (the bar of an e, a hyphen), so below its own size it is
+// filtered; SDL's filter works between surfaces of one 32-bit format, and the result is blitted.
+void showFrame(SDL_Surface* shown, SDL_Rect to) {
+    if (to.w >= kWidth) {
+        SDL_BlitScaled(g_frame, nullptr, shown, &to);
+        return;
+    }
+    if (g_scaled == nullptr || g_scaled->w != to.w || g_scaled->h != to.h) {
+        SDL_FreeSurface(g_scaled);
+        g_scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, g_frame->format->format);
+        SDL_SetSurfaceBlendMode(g_scaled, SDL_BLENDMODE_NONE);
+    }
+    if (g_scaled == nullptr || SDL_SoftStretchLinear(g_frame, nullptr, g_scaled, nullptr) != 0) {
+        SDL_BlitScaled(g_frame, nullptr, shown, &to);
+        return;
+    }
+    SDL_BlitSurface(g_scaled, nullptr, shown, &to);
 }
 
 ssize_t writeToConsole(void*, const char* bytes, size_t count) {
@@ -115,21 +137,23 @@ void gfxSwapBuffers() {
     if (shown == nullptr || g_frame == nullptr) {
         return;
     }
+    forgetPicture();
     SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-    SDL_Rect to = letterbox(shown->w, shown->h);
-    SDL_BlitScaled(g_frame, nullptr, shown, &to);
+    showFrame(shown, letterbox(shown->w, shown->h));
     SDL_UpdateWindowSurface(g_window);
 }
 
 void gfxWaitForVsync() {
-    endFrame(g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr,
-             g_consoleOut != nullptr ? &g_console.text : nullptr);
+    endFrame(g_window, g_consoleOut != nullptr ? &g_console.text : nullptr);
 }
 
 void gfxExit() {
     restoreStdout();
+    forgetPicture();
     SDL_FreeSurface(g_glyphs);
     g_glyphs = nullptr;
+    SDL_FreeSurface(g_scaled);
+    g_scaled = nullptr;
     SDL_FreeSurface(g_frame);
     g_frame = nullptr;
     if (g_window != nullptr) {

@@ -365,12 +365,115 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
             brightest = std::max(brightest, pixelAt(console, x, y));
         }
     }
-    EXPECT_EQ(brightest, 0xffffffU) << "the '#' in the first cell";
+    // Filtered as it is scaled down, the white glyph keeps a grey a little short of white at best.
+    EXPECT_GE(brightest, 0xf0f0f0U) << "the '#' in the first cell";
     SDL_FreeSurface(console);
     SDL_Surface* last = IMG_Load((dir / "exit.png").c_str());
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(pixelAt(last, 512, 384), 0xff0000U);
     SDL_FreeSurface(last);
+}
+
+// Scaled down (the dummy driver's 1024 x 768 desktop shows the 1280 x 720 picture at 1024 x 576, a
+// scale of 0.8), the picker's text keeps every stroke. A hyphen and an underscore are one pixel high:
+// dropping every fifth row, as the nearest neighbour does, takes some of them away entirely.
+TEST(Captures, ScaledDownTextKeepsEveryStroke) {
+    const TempFolder folder("captures");
+    setenv("CHIP8_CAPTURE_FRAMES", "1", 1);
+    setenv("CHIP8_CAPTURE_DIR", folder.path().c_str(), 1);
+    setenv("CHIP8_VIRTUAL_CLOCK", "1", 1);
+    gfxInitDefault();
+    consoleInit(nullptr);
+    for (int row = 1; row <= 45; ++row) {
+        std::printf("\x1b[%d;1H-_", row);
+    }
+    gfxFlushBuffers();
+    gfxSwapBuffers();
+    gfxWaitForVsync();
+    gfxExit();
+
+    SDL_Surface* loaded = IMG_Load((folder / "frame-000001.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(picture->w, 1024);
+    std::string faint;
+    for (int row = 0; row < 45; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            Uint32 brightest = 0;
+            for (int y = 96 + row * 64 / 5; y < 96 + ((row + 1) * 64 + 4) / 5; ++y) {
+                for (int x = column * 64 / 5; x < ((column + 1) * 64 + 4) / 5; ++x) {
+                    brightest = std::max(
+                        brightest,
+                        static_cast<const Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] & 0xff);
+                }
+            }
+            if (brightest < 64) {
+                faint += " (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+            }
+        }
+    }
+    SDL_FreeSurface(picture);
+    EXPECT_EQ(faint, "") << "cells whose character is lost";
+}
+
+void pressF11(bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = SDL_SCANCODE_F11;
+    event.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&event);
+}
+
+// F11 on the dummy driver's 1024 x 768 display, where a 1280 x 720 window does not fit: from full screen
+// into a window of 1024 x 576, showing the last picture again, and back; a held key's repeats change
+// nothing; and a window made later, as main makes its own after the picker's, opens in the mode chosen.
+TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
+    desktopUseVirtualClock(true);
+    ASSERT_TRUE(appletMainLoop());
+    SDL_Init(0x7231);
+    const auto makeWindow = [](SDL_Renderer*& renderer) {
+        SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
+                                              SDL_WINDOW_FULLSCREEN_DESKTOP);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        afterPresent(renderer);
+        return window;
+    };
+    const auto place = [](SDL_Window* window) {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        return testing::PrintToString(w) + " x " + testing::PrintToString(h) + (full ? " full screen" : "");
+    };
+    const auto afterPress = [](SDL_Renderer* renderer, bool repeat) {
+        pressF11(repeat);
+        afterPresent(renderer); // its events are handled at the frame's end, the toggle at the next check
+        EXPECT_TRUE(appletMainLoop());
+    };
+
+    SDL_Renderer* renderer = nullptr;
+    SDL_Window* window = makeWindow(renderer);
+    EXPECT_EQ(place(window), "1024 x 768 full screen");
+    afterPress(renderer, false);
+    EXPECT_EQ(place(window), "1024 x 576");
+    EXPECT_EQ(pixelAt(SDL_GetWindowSurface(window), 512, 288), 0xff0000U) << "the picture shown again";
+    afterPress(renderer, true);
+    EXPECT_EQ(place(window), "1024 x 576") << "a repeat";
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+
+    window = makeWindow(renderer);
+    EXPECT_EQ(place(window), "1024 x 576");
+    afterPress(renderer, false);
+    EXPECT_EQ(place(window), "1024 x 768 full screen");
+    EXPECT_EQ(pixelAt(SDL_GetWindowSurface(window), 512, 384), 0xff0000U) << "the picture shown again";
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
 }
 
 } // namespace

@@ -1,0 +1,170 @@
+#include "fullscreen.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstdint>
+
+namespace {
+
+bool g_fullscreen = true;
+int g_windowedWidth = 1280;
+int g_windowedHeight = 720;
+
+// The picture shown before the last change of mode, kept until the program draws another, and the
+// window size it was last shown again at.
+SDL_Surface* g_picture = nullptr;
+int g_shownWidth = 0;
+int g_shownHeight = 0;
+
+// The largest rectangle of the given shape that fits the area, centred in it.
+SDL_Rect fitted(int width, int height, const SDL_Rect& area) {
+    if (width <= 0 || height <= 0) {
+        return SDL_Rect{area.x, area.y, 0, 0};
+    }
+    SDL_Rect r = area;
+    if (std::int64_t{area.w} * height <= std::int64_t{area.h} * width) {
+        r.h = static_cast<int>(std::int64_t{area.w} * height / width);
+    } else {
+        r.w = static_cast<int>(std::int64_t{area.h} * width / height);
+    }
+    r.x += (area.w - r.w) / 2;
+    r.y += (area.h - r.h) / 2;
+    return r;
+}
+
+// Where a surface of the window shows its 16:9 picture: both loops place it so, with bars of its
+// background around it.
+SDL_Rect pictureIn(const SDL_Surface* surface) {
+    return fitted(16, 9, SDL_Rect{0, 0, surface->w, surface->h});
+}
+
+void switchMode(SDL_Window* window) {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (g_fullscreen) {
+        SDL_GetWindowSize(window, &g_windowedWidth, &g_windowedHeight);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    // Without a window manager nothing gives a window its windowed size back, and one made 0 x 0 for
+    // full screen has none: it is set here, no larger than the display has room for.
+    SDL_Rect size{0, 0, g_windowedWidth, g_windowedHeight};
+    SDL_Rect room{};
+    if (SDL_GetDisplayUsableBounds(display, &room) == 0 && (size.w > room.w || size.h > room.h)) {
+        size = fitted(size.w, size.h, SDL_Rect{0, 0, room.w, room.h});
+    }
+    SDL_SetWindowSize(window, size.w, size.h);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+// Shows the kept picture fitted to the window's size: a ROM may draw nothing for a long time. The
+// bars take the colour of the old picture's corner, the background.
+void showAgain(SDL_Window* window) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (shown == nullptr || g_picture == nullptr) {
+        return;
+    }
+    std::uint32_t corner = 0;
+    SDL_LockSurface(g_picture);
+    SDL_memcpy(&corner, g_picture->pixels, g_picture->format->BytesPerPixel);
+    SDL_UnlockSurface(g_picture);
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    SDL_GetRGB(corner, g_picture->format, &r, &g, &b);
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, r, g, b));
+    SDL_Rect from = pictureIn(g_picture);
+    SDL_Rect to = pictureIn(shown);
+    if (from.w > 0 && to.w > 0) {
+        SDL_BlitScaled(g_picture, &from, shown, &to);
+    }
+    SDL_UpdateWindowSurface(window);
+    SDL_GetWindowSize(window, &g_shownWidth, &g_shownHeight);
+}
+
+// The last window whose X window was checked, and where SDL had it then: a round trip to the X
+// server at every frame is spared while that stays. The window carries a mark, as a new window may get
+// the same ID and memory from SDL, and must be checked.
+constexpr const char* kChecked = "place checked";
+SDL_Rect g_checkedPlace{};
+
+// The window manager is the one client that may select SubstructureRedirect on the root window.
+bool managed(Display* display) {
+    XWindowAttributes root{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// SDL makes an X window full screen by asking the window manager, then reports the display's size
+// whether or not one answered. With none, the X window keeps the size it was made with (1 x 1 for
+// one made 0 x 0) while SDL draws for the whole display, so the screen stays black. Where no client
+// manages the root window, the X window is moved and sized to where SDL has it.
+bool placeUnmanaged(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    SDL_Rect want{};
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &want);
+    } else {
+        SDL_GetWindowPosition(window, &want.x, &want.y);
+        SDL_GetWindowSize(window, &want.w, &want.h);
+    }
+    if (SDL_GetWindowData(window, kChecked) != nullptr && SDL_RectEquals(&want, &g_checkedPlace)) {
+        return false;
+    }
+    SDL_SetWindowData(window, kChecked, &g_checkedPlace);
+    g_checkedPlace = want;
+    Display* display = info.info.x11.display;
+    XWindowAttributes now{};
+    XGetWindowAttributes(display, info.info.x11.window, &now);
+    if ((now.x == want.x && now.y == want.y && now.width == want.w && now.height == want.h) ||
+        managed(display)) {
+        return false;
+    }
+    XMoveResizeWindow(display, info.info.x11.window, want.x, want.y, static_cast<unsigned>(want.w),
+                      static_cast<unsigned>(want.h));
+    XSync(display, False);
+    return true;
+}
+
+} // namespace
+
+void toggleFullscreen() {
+    g_fullscreen = !g_fullscreen;
+}
+
+bool fitWindow(SDL_Window* window) {
+    if (((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) != g_fullscreen) {
+        SDL_Surface* shown = g_picture == nullptr ? SDL_GetWindowSurface(window) : nullptr;
+        if (shown != nullptr) {
+            g_picture = SDL_ConvertSurface(shown, shown->format, 0);
+        }
+        switchMode(window);
+        placeUnmanaged(window);
+        showAgain(window);
+        return true;
+    }
+    const bool moved = placeUnmanaged(window);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (g_picture != nullptr && (moved || width != g_shownWidth || height != g_shownHeight)) {
+        showAgain(window);
+        return true;
+    }
+    if (moved) {
+        SDL_UpdateWindowSurface(window); // the picture went to an X window not yet in its place
+    }
+    return moved;
+}
+
+void forgetPicture() {
+    SDL_FreeSurface(g_picture);
+    g_picture = nullptr;
+}

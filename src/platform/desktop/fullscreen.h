@@ -1,0 +1,19 @@
+// Where the layer's windows are on the screen: full screen or in a window, as F11 last chose, for
+// every window the layer shows; and where no window manager runs on the X server, the X window put
+// where SDL has it.
+#pragma once
+
+struct SDL_Window;
+
+// F11: the windows shown from now on go into a window if they were full screen, and the other way
+// round. A window is 1280 x 720 at first (smaller where the display is), afterwards the size it last
+// had.
+void toggleFullscreen();
+
+// Brings the window to the mode chosen and to its place. From a change of mode until the program draws
+// again, the picture shown before it is shown again, fitted to the window with its aspect kept, each
+// time the window's size changes: under a window manager that may come a while later. True when it
+// showed a picture again.
+bool fitWindow(SDL_Window* window);
+
+void forgetPicture(); // the program drew a picture of its own: the one kept is let go

@@ -1,0 +1,42 @@
+// The X server that DISPLAY names, as a person sees and uses it: the root window read back pixel by
+// pixel, the windows shown on it, and a key pressed in one of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct ScreenPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // 0xRRGGBB, row by row
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool operator==(const ScreenPicture&) const = default;
+};
+
+// What the root window shows, children and all; 0 x 0 when there is no X server.
+ScreenPicture readScreen();
+
+struct ShownWindow {
+    unsigned long id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The mapped children of the root window, bottom first: without a window manager, the programs'
+// own windows.
+std::vector<ShownWindow> shownWindows();
+
+// The window that has the keyboard focus; under a window manager, the program's own window inside the
+// frame the manager put around it.
+unsigned long focusedWindow();
+
+// Whether a window manager runs: a client has the root window's SubstructureRedirect.
+bool windowManagerRuns();
+
+// A press and a release of the key with this X keysym, sent to the window as its client would get
+// them from the keyboard.
+void pressKey(unsigned long window, unsigned long keysym);
