@@ -8,7 +8,10 @@
 
 #include <string>
 
-bool appletMainLoop() {
+namespace {
+
+// Out of line, so that the quiet pass's check stays small enough to be inlined into the loops.
+[[gnu::noinline]] bool loopGoesOn() {
     static bool ended = false;
     layerStart();
     const std::int64_t quitFrame = settings().script.quitFrame;
@@ -21,6 +24,15 @@ bool appletMainLoop() {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool appletMainLoop() {
+    if (clockQuiet() && !stopSignalled()) [[likely]] {
+        return true;
+    }
+    return loopGoesOn();
 }
 
 const char* sdCardRoot() {

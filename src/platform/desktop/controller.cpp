@@ -166,14 +166,22 @@ void forgetController() {
     }
 }
 
-void hidScanInput() {
+namespace {
+
+// Out of line, so that the quiet scan stays small enough to be inlined into the loops.
+[[gnu::noinline]] void fullScan() {
     layerStart();
     std::int64_t now = 0;
     if (!clockScanDue(now)) {
         g_down = 0;
         return;
     }
-    pumpEvents();
+    if (clockPumpDue()) {
+        pumpEvents();
+    }
+    if (g_quit) {
+        clockEndQuiet(); // the next loop check ends the loop
+    }
     std::uint64_t held = settings().script.heldAt(frameAt(now));
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         held |= keyboardButtons(SDL_GetKeyboardState(nullptr));
@@ -183,6 +191,16 @@ void hidScanInput() {
     }
     g_down = held & ~g_held;
     g_held = held;
+}
+
+} // namespace
+
+void hidScanInput() {
+    if (clockQuietScan()) [[likely]] {
+        g_down = 0;
+        return;
+    }
+    fullScan();
 }
 
 std::uint64_t hidKeysDown(HidControllerID) {
