@@ -14,11 +14,12 @@ bool mainLoopPass(Chip8& chip8, SDL_Renderer* renderer) {
     hidScanInput();
     const std::uint64_t kDown = hidKeysDown(CONTROLLER_P1_AUTO);
     const std::uint64_t kHeld = hidKeysHeld(CONTROLLER_P1_AUTO);
-    if (kHeld & KEY_PLUS) {
-        return false;
+    if ((kDown | kHeld) != 0) { // the usual pass has no button down and skips both
+        if (kHeld & KEY_PLUS) {
+            return false;
+        }
+        mapKeypad(kDown | kHeld, chip8.keys);
     }
-
-    mapKeypad(kDown | kHeld, chip8.keys);
     chip8.EmulateCycle();
 
     if (chip8.drawFlag) {
