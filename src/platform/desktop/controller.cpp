@@ -179,9 +179,6 @@ namespace {
     if (clockPumpDue()) {
         pumpEvents();
     }
-    if (g_quit) {
-        clockEndQuiet(); // the next loop check ends the loop
-    }
     std::uint64_t held = settings().script.heldAt(frameAt(now));
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         held |= keyboardButtons(SDL_GetKeyboardState(nullptr));
@@ -191,13 +188,17 @@ namespace {
     }
     g_down = held & ~g_held;
     g_held = held;
+    // Quiet scans leave the buttons newly down as they are, so none follow a scan that found some; nor
+    // one that found the loop is to end, which the next loop check is to see at once.
+    if (g_quit || g_down != 0) {
+        clockEndQuiet();
+    }
 }
 
 } // namespace
 
 void hidScanInput() {
     if (clockQuietScan()) [[likely]] {
-        g_down = 0;
         return;
     }
     fullScan();
