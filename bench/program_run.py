@@ -73,7 +73,8 @@ def run(args):
             hog.kill()
             hog.wait()
     if program.returncode != 0 or not beeps or "console" not in seen:
-        sys.exit(f"program_run: the program did not run as expected (status {program.returncode})")
+        sys.exit(f"program_run: the program did not run as expected (status {program.returncode}, "
+                 f"{len(beeps)} beeps, console text {'seen' if 'console' in seen else 'not written'})")
     begin = beeps[0] + SETTLE_S
     counted = [t for t in beeps if begin <= t < begin + args.seconds]
     rate = len(counted) / args.seconds
