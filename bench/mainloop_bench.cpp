@@ -1,8 +1,7 @@
 // Main-loop passes on the desktop layer against bare cycles of the same program, with the cycle inlined
-// into each loop as it is into main's, the pass's only caller, where the pass is the cycle's only
-// caller. Here the bare loops are flattened, which inlines the cycle into them; the pass is then the
-// cycle's only other caller, and the cycle is inlined into it as in main. The machine is a local of
-// the function that runs the loop, as in main.
+// into each loop as into the program's main loop, the pass's only caller, where the pass is the cycle's
+// only caller. Here the bare loops are flattened, which inlines the cycle into them; the pass is then
+// the cycle's only other caller, and the cycle is inlined into it as in the program.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

@@ -76,10 +76,10 @@ def main():
             bares.append(bare_rate(args.build, args.core))
             print(f"program {rate / 1e6:7.1f} M/s ({reports} reports after the end)   "
                   f"bare cycles {bares[-1] / 1e6:7.1f} M/s   ratio {rate / bares[-1]:.3f}", flush=True)
-    program, bare = statistics.median(programs), statistics.median(bares)
-    print(f"median: program {program / 1e6:.1f} M/s, bare cycles {bare / 1e6:.1f} M/s, "
-          f"program / bare {program / bare:.3f} (rounds {min(p / b for p, b in zip(programs, bares)):.3f} "
-          f"to {max(p / b for p, b in zip(programs, bares)):.3f})")
+    ratios = [p / b for p, b in zip(programs, bares)]
+    print(f"median: program {statistics.median(programs) / 1e6:.1f} M/s, bare cycles "
+          f"{statistics.median(bares) / 1e6:.1f} M/s, program / bare in a round {statistics.median(ratios):.3f} "
+          f"(range {min(ratios):.3f} to {max(ratios):.3f}, {len(ratios)} rounds)")
 
 
 if __name__ == "__main__":
