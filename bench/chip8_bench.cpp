@@ -1,6 +1,9 @@
-// Instructions per second of EmulateCycle on three workloads, and beside them a floor that fetches and
-// decodes the arithmetic loop's words without executing them: the ratio of a workload to the floor is
-// what executing costs on top of dispatch.
+// Instructions per second of EmulateCycle on three workloads, and beside them two floors on the
+// arithmetic loop's words. Each floor is inlined into its loop as EmulateCycle is into RunCycles, and
+// steps PC as the cycle does. The fetch-and-decode floor does all the cycle's work before it executes:
+// the fetch, the PC step, the operands, and which instruction the word is, as a number. The dispatch
+// floor is the cycle's own switch with every case empty. The arithmetic loop over the dispatch floor
+// is what executing the instructions costs.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -23,6 +26,8 @@ const std::vector<std::uint16_t> kArithmeticLoop = {
     0x1200, // back to the start
     0x1200,
 };
+// The floors execute no jump: PC returns to the start once it has stepped past the jump back.
+constexpr unsigned kPastTheJumpBack = 0x200 + 2 * 6;
 
 // Draws the digit glyphs across the display, 5 rows each.
 const std::vector<std::uint16_t> kSpriteLoop = {
@@ -65,14 +70,21 @@ void KeyWaitLoop(benchmark::State& state) {
     RunCycles(state, kKeyWaitLoop);
 }
 
-// Fetches the word at the machine's PC into its opcode field, as a cycle does, and decodes it to an
-// instruction number as EmulateCycle's table does; executes nothing. Not inlined, so that like
-// EmulateCycle it costs one call per word.
-[[gnu::noinline]] unsigned FetchAndDecode(Chip8& chip8) {
+// Inlined into the floors' loops, as EmulateCycle is into RunCycles's.
+#define INLINE [[gnu::always_inline]] inline
+
+// The cycle's fetch into its opcode field and its PC step.
+INLINE unsigned Fetch(Chip8& chip8) {
     const Memory& memory = Chip8Access::memory(chip8);
-    const unsigned pc = Chip8Access::programCounter(chip8);
-    const unsigned word = memory[pc & 0xFFF] << 8 | memory[(pc + 1) & 0xFFF];
+    std::uint16_t& pc = Chip8Access::programCounter(chip8);
+    const unsigned word = memory[pc & 0xFFFu] << 8 | memory[(pc + 1u) & 0xFFFu];
     Chip8Access::opcode(chip8) = static_cast<std::uint16_t>(word);
+    pc = static_cast<std::uint16_t>(pc + 2);
+    return word;
+}
+
+// Which instruction a word is, by the cycle's table: 0 for an unrecognised word.
+INLINE unsigned Instruction(unsigned word) {
     const unsigned group = word >> 12;
     switch (group) {
     case 0x0:
@@ -117,15 +129,111 @@ void KeyWaitLoop(benchmark::State& state) {
     }
 }
 
-// Steps the machine's PC through the arithmetic loop's words in the order in which they execute.
+// The machine's state is seen from outside the loop and may change at every step, as it may in a cycle,
+// whose calls (printf, rand) keep PC, the opcode and the registers in memory from one word to the next.
+INLINE void AfterStep(Chip8& chip8) {
+    std::uint16_t& pc = Chip8Access::programCounter(chip8);
+    if (pc == kPastTheJumpBack) {
+        pc = 0x200;
+    }
+    benchmark::ClobberMemory();
+}
+
+// Takes a value as an instruction would, in a register, without more work.
+INLINE void Use(unsigned value) {
+    asm volatile("" ::"r"(value));
+}
+
 void FetchDecodeFloor(benchmark::State& state) {
     Chip8 chip8;
     Load(chip8, kArithmeticLoop);
-    std::uint16_t& pc = Chip8Access::programCounter(chip8);
-    const unsigned last = 0x200 + 2 * 5; // the jump back
+    benchmark::DoNotOptimize(&chip8);
+    const std::array<std::uint8_t, 16>& registers = Chip8Access::registers(chip8);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FetchAndDecode(chip8));
-        pc = static_cast<std::uint16_t>(pc == last ? 0x200 : pc + 2);
+        const unsigned word = Fetch(chip8);
+        Use(Instruction(word));
+        Use(word & 0xFFF); // nnn, and within it nn and n
+        Use(registers[(word >> 8) & 0xF]);
+        Use(registers[(word >> 4) & 0xF]);
+        AfterStep(chip8);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Keeps an empty case apart from the others, so that the compiler neither merges the cases nor turns
+// the switch into a lookup: the dispatch's branches stay as in EmulateCycle. It emits no instruction.
+#define CASE(k) asm volatile("# case %0" ::"i"(k))
+
+// EmulateCycle's fetch, PC step and switch, as written there, with nothing in the cases.
+INLINE void Dispatch(Chip8& chip8) {
+    const unsigned opcode = Fetch(chip8);
+    const unsigned n = opcode & 0xF;
+    const unsigned nn = opcode & 0xFF;
+    switch (opcode >> 12) {
+    case 0x0:
+        switch (n) {
+        case 0x0: CASE(0x00E0); break;
+        case 0xE: CASE(0x00EE); break;
+        default: CASE(0x0000); break;
+        }
+        break;
+    case 0x1: CASE(0x1000); break;
+    case 0x2: CASE(0x2000); break;
+    case 0x3: CASE(0x3000); break;
+    case 0x4: CASE(0x4000); break;
+    case 0x5: CASE(0x5000); break;
+    case 0x6: CASE(0x6000); break;
+    case 0x7: CASE(0x7000); break;
+    case 0x8:
+        switch (n) {
+        case 0x0: CASE(0x8000); break;
+        case 0x1: CASE(0x8001); break;
+        case 0x2: CASE(0x8002); break;
+        case 0x3: CASE(0x8003); break;
+        case 0x4: CASE(0x8004); break;
+        case 0x5: CASE(0x8005); break;
+        case 0x6: CASE(0x8006); break;
+        case 0x7: CASE(0x8007); break;
+        case 0xE: CASE(0x800E); break;
+        default: CASE(0x800F); break;
+        }
+        break;
+    case 0x9: CASE(0x9000); break;
+    case 0xA: CASE(0xA000); break;
+    case 0xB: CASE(0xB000); break;
+    case 0xC: CASE(0xC000); break;
+    case 0xD: CASE(0xD000); break;
+    case 0xE:
+        switch (nn) {
+        case 0x9E: CASE(0xE09E); break;
+        case 0xA1: CASE(0xE0A1); break;
+        default: CASE(0xE000); break;
+        }
+        break;
+    case 0xF:
+        switch (nn) {
+        case 0x07: CASE(0xF007); break;
+        case 0x0A: CASE(0xF00A); break;
+        case 0x15: CASE(0xF015); break;
+        case 0x18: CASE(0xF018); break;
+        case 0x1E: CASE(0xF01E); break;
+        case 0x29: CASE(0xF029); break;
+        case 0x33: CASE(0xF033); break;
+        case 0x55: CASE(0xF055); break;
+        case 0x65: CASE(0xF065); break;
+        default: CASE(0xF000); break;
+        }
+        break;
+    }
+}
+
+void DispatchFloor(benchmark::State& state) {
+    Chip8 chip8;
+    Load(chip8, kArithmeticLoop);
+    benchmark::DoNotOptimize(&chip8);
+    for (auto _ : state) {
+        Dispatch(chip8);
+        AfterStep(chip8);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -133,6 +241,7 @@ void FetchDecodeFloor(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(FetchDecodeFloor);
+BENCHMARK(DispatchFloor);
 BENCHMARK(ArithmeticLoop);
 BENCHMARK(SpriteLoop);
 BENCHMARK(KeyWaitLoop);

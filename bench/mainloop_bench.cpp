@@ -1,12 +1,13 @@
-// The main loop on the desktop layer: whole passes against bare cycles of the same program, and the
-// cost of presenting a full frame on the software renderer.
+// Main-loop passes on the desktop layer against bare cycles of the same program, with the cycle inlined
+// into each loop as into the program's main loop, the pass's only caller, where the pass is the cycle's
+// only caller. Here the bare loops are flattened, which inlines the cycle into them; the pass is then
+// the cycle's only other caller, and the cycle is inlined into it as in the program.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,15 +15,29 @@
 #include <iostream>
 #include <string>
 
-#include "chip8.h"
+#include "chip8_access.h"
 #include "desktop/settings.h"
 #include "mainloop.h"
-#include "presenter.h"
 
 namespace {
 
+// Loads the ROM file at path, keeping the loader's lines out of the benchmark's table. Out of line, as
+// are all the benchmarks' helpers, so that what is flattened into a loop is only what it runs.
+[[gnu::noinline]] bool loadQuietly(Chip8& chip8, const std::string& path) {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+    const bool loaded = chip8.LoadRom(path);
+    std::cout.flush();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    return loaded;
+}
+
 // A program that never draws: the core benchmark's arithmetic loop.
-bool loadArithmeticLoop(Chip8& chip8) {
+[[gnu::noinline]] bool loadArithmeticLoop(Chip8& chip8) {
     const std::string path =
         std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/chip8-mainloop-bench.ch8";
     std::FILE* rom = std::fopen(path.c_str(), "wb");
@@ -34,28 +49,19 @@ bool loadArithmeticLoop(Chip8& chip8) {
         std::fputc(word & 0xFF, rom);
     }
     std::fclose(rom);
-    // The loader's lines would break into the benchmark's table.
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-    const bool loaded = chip8.LoadRom(path);
-    std::cout.flush();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    const bool loaded = loadQuietly(chip8, path);
     std::remove(path.c_str());
     return loaded;
 }
 
-// SDL on its headless driver with a window and software renderer of the given kind.
+// SDL on its headless driver with the program's window and renderer.
 class Screen {
 public:
-    Screen(int width, int height, std::uint32_t flags) {
+    Screen() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-        window =
-            SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
+                                  SDL_WINDOW_FULLSCREEN_DESKTOP);
         renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     }
     ~Screen() {
@@ -74,7 +80,7 @@ public:
     SDL_Renderer* renderer = nullptr;
 };
 
-void BM_BareCycles(benchmark::State& state) {
+[[gnu::flatten]] void BM_BareCycles(benchmark::State& state) {
     Chip8 chip8;
     if (!loadArithmeticLoop(chip8)) {
         state.SkipWithError("cannot load the program");
@@ -87,10 +93,11 @@ void BM_BareCycles(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCycles);
 
-// Passes on the real clock, as the program runs: the scan's refresh from SDL at most once a millisecond.
+// Passes as the program runs them: on the real clock, the scan's refresh from SDL at most once a
+// millisecond; and on the virtual clock, as in the whole-program measure.
 void BM_MainLoopPasses(benchmark::State& state) {
-    desktopUseVirtualClock(false);
-    Screen screen(0, 0, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    desktopUseVirtualClock(state.range(0) != 0);
+    Screen screen;
     Chip8 chip8;
     if (screen.renderer == nullptr || !loadArithmeticLoop(chip8)) {
         state.SkipWithError("cannot set up the screen or the program");
@@ -98,29 +105,43 @@ void BM_MainLoopPasses(benchmark::State& state) {
     }
     chip8.drawFlag = false; // the first present is not what is measured
     for (auto _ : state) {
-        benchmark::DoNotOptimize(mainLoopPass(chip8, screen.renderer));
+        if (!mainLoopPass(chip8, screen.renderer)) {
+            state.SkipWithError("the loop ended");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MainLoopPasses);
+BENCHMARK(BM_MainLoopPasses)->ArgName("virtual_clock")->Arg(0)->Arg(1);
 
-// A frame with all 2048 cells lit, on a window of the console's 1280 x 720 and of its docked
-// 1920 x 1080; the virtual clock keeps the refresh wait out of it.
-void BM_PresentAllLit(benchmark::State& state) {
-    desktopUseVirtualClock(true);
-    Screen screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0);
-    if (screen.renderer == nullptr) {
-        state.SkipWithError("cannot set up the screen");
+// The whole-program measure's ROM (bench/roms/count.asm) run bare from its start to its end, one
+// cycle an iteration: the passes it counts, as its source works them out. Its last one is the skip over
+// the last jump back, onto the word that ends it.
+constexpr std::int64_t kRounds = 255 * 65536;
+constexpr std::int64_t kCountedPasses = 6 * kRounds + 2 * (kRounds / 256) + 2 * (kRounds / 65536) - 1;
+constexpr std::uint16_t kLastSkip = 0x35FF;
+
+[[gnu::noinline]] bool atTheEnd(Chip8& chip8) {
+    const auto& memory = Chip8Access::memory(chip8);
+    const unsigned pc = Chip8Access::programCounter(chip8);
+    return Chip8Access::opcode(chip8) == kLastSkip &&
+           (memory[pc & 0xFFF] << 8 | memory[(pc + 1) & 0xFFF]) == 0x0001;
+}
+
+[[gnu::flatten]] void BM_CountingRom(benchmark::State& state) {
+    Chip8 chip8;
+    if (!loadQuietly(chip8, COUNT_ROM)) {
+        state.SkipWithError("cannot load " COUNT_ROM);
         return;
     }
-    fitScreen(screen.renderer);
-    std::array<std::uint8_t, 64 * 32> gfx{};
-    gfx.fill(1);
     for (auto _ : state) {
-        presentScreen(screen.renderer, gfx);
+        chip8.EmulateCycle();
+    }
+    if (!atTheEnd(chip8)) {
+        state.SkipWithError("the ROM does not end after the passes that its source counts");
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PresentAllLit)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountingRom)->Iterations(kCountedPasses);
 
 } // namespace

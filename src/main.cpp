@@ -22,6 +22,13 @@ constexpr std::uint32_t kAllSubsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_I
                                          SDL_INIT_EVENTS;
 static_assert(kAllSubsystems == 0x7231);
 
+// Out of line, so that the cycle inlined into the loop keeps its values in registers instead of sharing
+// them with the rest of main.
+[[gnu::noinline]] void runLoop(Chip8& chip8, SDL_Renderer* renderer) {
+    while (mainLoopPass(chip8, renderer)) {
+    }
+}
+
 } // namespace
 
 int main(int, char**) {
@@ -48,8 +55,7 @@ int main(int, char**) {
     if (chip8.LoadRom(std::string(filename, strnlen(filename, sizeof filename)))) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        while (mainLoopPass(chip8, renderer)) {
-        }
+        runLoop(chip8, renderer);
     } else {
         status = kExitRomNotLoaded;
     }

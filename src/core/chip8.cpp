@@ -69,17 +69,18 @@ void Chip8::Initialize() {
 }
 
 void Chip8::EmulateCycle() {
-    opcode = static_cast<std::uint16_t>(At(programCounter) << 8 | At(programCounter + 1u));
+    const unsigned word = At(programCounter) << 8 | At(programCounter + 1u);
+    opcode = static_cast<std::uint16_t>(word);
     programCounter += 2; // on to the next word, unless the instruction sets PC itself
-    const unsigned x = (opcode >> 8) & 0xF;
-    const unsigned y = (opcode >> 4) & 0xF;
-    const unsigned n = opcode & 0xF;
-    const unsigned nn = opcode & 0xFF;
-    const unsigned nnn = opcode & 0xFFF;
+    const unsigned x = (word >> 8) & 0xF;
+    const unsigned y = (word >> 4) & 0xF;
+    const unsigned n = word & 0xF;
+    const unsigned nn = word & 0xFF;
+    const unsigned nnn = word & 0xFFF;
     const unsigned vx = registers[x];
     const unsigned vy = registers[y];
 
-    switch (opcode >> 12) {
+    switch (word >> 12) {
     case 0x0:
         switch (n) { // the low nibble alone decides: 0000 and every 0NN0 clear, every 0NNE returns
         case 0x0: ClearDisplay(); break;
@@ -257,11 +258,12 @@ void Chip8::UnknownOpcode(const char* group) {
     programCounter -= 2;
 }
 
+// In most cycles both timers are 0: their counting is kept off the cycle's straight path.
 void Chip8::StepTimers() {
-    if (delayTimer != 0) {
+    if (delayTimer != 0) [[unlikely]] {
         --delayTimer;
     }
-    if (audioTimer != 0) {
+    if (audioTimer != 0) [[unlikely]] {
         if (audioTimer == 1) {
             std::cout << "Beep!\n";
         }

@@ -9,7 +9,10 @@
 
 #include <string>
 
-bool appletMainLoop() {
+namespace {
+
+// Out of line, so that the quiet pass's check stays small enough to be inlined into the loops.
+[[gnu::noinline]] bool loopGoesOn() {
     static bool ended = false;
     layerStart();
     const std::int64_t quitFrame = settings().script.quitFrame;
@@ -23,6 +26,15 @@ bool appletMainLoop() {
     }
     followWindowChanges();
     return true;
+}
+
+} // namespace
+
+bool appletMainLoop() {
+    if (clockQuiet() && !stopSignalled()) [[likely]] {
+        return true;
+    }
+    return loopGoesOn();
 }
 
 const char* sdCardRoot() {

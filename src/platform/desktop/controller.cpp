@@ -187,14 +187,19 @@ void forgetController() {
     }
 }
 
-void hidScanInput() {
+namespace {
+
+// Out of line, so that the quiet scan stays small enough to be inlined into the loops.
+[[gnu::noinline]] void fullScan() {
     layerStart();
     std::int64_t now = 0;
     if (!clockScanDue(now)) {
         g_down = 0;
         return;
     }
-    pumpEvents();
+    if (clockPumpDue()) {
+        pumpEvents();
+    }
     std::uint64_t held = settings().script.heldAt(frameAt(now));
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         held |= keyboardButtons(SDL_GetKeyboardState(nullptr));
@@ -204,6 +209,20 @@ void hidScanInput() {
     }
     g_down = held & ~g_held;
     g_held = held;
+    // Quiet scans leave the buttons newly down as they are, so none follow a scan that found some; nor
+    // one that found the loop is to end, which the next loop check is to see at once.
+    if (g_quit || g_down != 0) {
+        clockEndQuiet();
+    }
+}
+
+} // namespace
+
+void hidScanInput() {
+    if (clockQuietScan()) [[likely]] {
+        return;
+    }
+    fullScan();
 }
 
 std::uint64_t hidKeysDown(HidControllerID) {

@@ -148,6 +148,43 @@ TEST(Scans, NewlyPressedOnlyAtTheFirstSnapshotThatHoldsIt) {
     }
 }
 
+// Every scan on the virtual clock, the quiet ones between refreshes included, against the rule: the
+// snapshot refreshes at the first scan and then at the first scan a millisecond or more after the last
+// refresh, from the script's frame at that time; a button is newly pressed only at the refresh that
+// first holds it. A wait for the display's refresh jumps the clock to the next frame.
+TEST(Scans, EveryScanOnTheVirtualClockFollowsTheRefreshRule) {
+    desktopUseVirtualClock(true);
+    ASSERT_TRUE(desktopSetInputScript("0\n1 A\n2 A B\n3 B\n4\n"));
+    const auto scripted = [](std::int64_t frame) {
+        const std::uint64_t held[] = {0, KEY_A, KEY_A | KEY_B, KEY_B, 0};
+        return held[std::min<std::int64_t>(frame, 4)];
+    };
+    std::int64_t now = 0;
+    std::int64_t lastRefresh = 0;
+    bool refreshed = false;
+    std::uint64_t held = 0;
+    bool waited = false;
+    while (now < 80'000'000) {
+        if (!waited && now >= 40'000'000) {
+            gfxWaitForVsync(); // in the middle of frame 2
+            now = frameStartNs(now * 60 / 1'000'000'000 + 1);
+            waited = true;
+        }
+        now += 10'000;
+        std::uint64_t down = 0;
+        if (!refreshed || now - lastRefresh >= 1'000'000) {
+            refreshed = true;
+            lastRefresh = now;
+            down = scripted(now * 60 / 1'000'000'000) & ~held;
+            held = scripted(now * 60 / 1'000'000'000);
+        }
+        hidScanInput();
+        ASSERT_EQ(desktopNow(), now);
+        ASSERT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), held) << now;
+        ASSERT_EQ(hidKeysDown(CONTROLLER_P1_AUTO), down) << now;
+    }
+}
+
 // On the real clock a tight loop of scans reads the host's clock only now and then, yet a change of
 // the buttons still shows soon: about a millisecond late, bounded here by three frames so that a busy
 // machine cannot fail it (the virtual clock's test checks the millisecond exactly). A is held from
@@ -286,6 +323,54 @@ TEST(LoopCheck, EndsAfterACloseRequest) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ways[way];
+    }
+}
+
+// Between the loop check's full looks the layer counts quiet scans; whatever ends the loop is still
+// seen at the first check after it: a quit event at the pass after the scan that pumps it, a stop
+// signal at the next check, the script's quit frame at the first pass in that frame (33.34 ms: pass
+// 3335, one scan of 10 us a pass), also when the scans that led into it came without checks.
+TEST(LoopCheck, SeesTheEndAtTheFirstPassAfterIt) {
+    const struct {
+        const char* way;
+        int endsAtPass;
+    } cases[] = {{"quit event", 2},
+                 {"SIGTERM after 50 passes", 51},
+                 {"script quit at frame 2", 3335},
+                 {"script quit at frame 2, after 3350 scans alone", 1}};
+    for (int way = 0; way < 4; ++way) {
+        int passOut[2];
+        ASSERT_EQ(pipe(passOut), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            desktopUseVirtualClock(true);
+            desktopSetInputScript(way >= 2 ? "2 QUIT\n" : "0\n");
+            gfxInitDefault();
+            for (int scan = 0; way == 3 && scan < 3350; ++scan) {
+                hidScanInput();
+            }
+            if (way == 0) {
+                SDL_Event event{};
+                event.type = SDL_QUIT;
+                SDL_PushEvent(&event);
+            }
+            int pass = 1;
+            for (; pass < 10'000 && appletMainLoop(); ++pass) {
+                hidScanInput();
+                if (way == 1 && pass == 50) {
+                    std::raise(SIGTERM);
+                }
+            }
+            std::_Exit(write(passOut[1], &pass, sizeof pass) == sizeof pass ? 0 : 1);
+        }
+        close(passOut[1]);
+        int pass = 0;
+        EXPECT_EQ(read(passOut[0], &pass, sizeof pass), static_cast<ssize_t>(sizeof pass)) << cases[way].way;
+        close(passOut[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cases[way].way;
+        EXPECT_EQ(pass, cases[way].endsAtPass) << cases[way].way;
     }
 }
 
