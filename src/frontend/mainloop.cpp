@@ -12,14 +12,14 @@ bool mainLoopPass(Chip8& chip8, SDL_Renderer* renderer) {
         return false;
     }
     hidScanInput();
-    // A button newly down is held too, so the held ones are all the keypad needs; the usual pass has
-    // none and skips both the + check and the mapping.
+    const std::uint64_t kDown = hidKeysDown(CONTROLLER_P1_AUTO);
     const std::uint64_t kHeld = hidKeysHeld(CONTROLLER_P1_AUTO);
-    if (kHeld != 0) [[unlikely]] {
+    // The usual pass has no button down and skips both the + check and the mapping.
+    if ((kDown | kHeld) != 0) [[unlikely]] {
         if (kHeld & KEY_PLUS) {
             return false;
         }
-        mapKeypad(kHeld, chip8.keys);
+        mapKeypad(kDown | kHeld, chip8.keys);
     }
     chip8.EmulateCycle();
 
