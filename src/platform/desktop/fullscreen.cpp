@@ -8,6 +8,7 @@
 namespace {
 
 bool g_fullscreen = true;
+bool g_chosen = false; // F11 was pressed: from then on every window shown takes the mode chosen
 int g_windowedWidth = 1280;
 int g_windowedHeight = 720;
 
@@ -137,10 +138,11 @@ bool placeUnmanaged(SDL_Window* window) {
 
 void toggleFullscreen() {
     g_fullscreen = !g_fullscreen;
+    g_chosen = true;
 }
 
 bool fitWindow(SDL_Window* window) {
-    if (((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) != g_fullscreen) {
+    if (g_chosen && ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) != g_fullscreen) {
         SDL_Surface* shown = g_picture == nullptr ? SDL_GetWindowSurface(window) : nullptr;
         if (shown != nullptr) {
             g_picture = SDL_ConvertSurface(shown, shown->format, 0);

@@ -10,7 +10,8 @@ struct SDL_Window;
 // had.
 void toggleFullscreen();
 
-// Brings the window to the mode chosen and to its place. From a change of mode until the program draws
+// Brings the window to the mode chosen, once F11 has chosen one (until then a window keeps the mode it
+// was made with), and to its place. From a change of mode until the program draws
 // again, the picture shown before it is shown again, fitted to the window with its aspect kept, each
 // time the window's size changes: under a window manager that may come a while later. True when it
 // showed a picture again.
