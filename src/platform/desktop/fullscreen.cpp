@@ -18,22 +18,6 @@ SDL_Surface* g_picture = nullptr;
 int g_shownWidth = 0;
 int g_shownHeight = 0;
 
-// The largest rectangle of the given shape that fits the area, centred in it.
-SDL_Rect fitted(int width, int height, const SDL_Rect& area) {
-    if (width <= 0 || height <= 0) {
-        return SDL_Rect{area.x, area.y, 0, 0};
-    }
-    SDL_Rect r = area;
-    if (std::int64_t{area.w} * height <= std::int64_t{area.h} * width) {
-        r.h = static_cast<int>(std::int64_t{area.w} * height / width);
-    } else {
-        r.w = static_cast<int>(std::int64_t{area.h} * width / height);
-    }
-    r.x += (area.w - r.w) / 2;
-    r.y += (area.h - r.h) / 2;
-    return r;
-}
-
 // Where a surface of the window shows its 16:9 picture: both loops place it so, with bars of its
 // background around it.
 SDL_Rect pictureIn(const SDL_Surface* surface) {
@@ -135,6 +119,22 @@ bool placeUnmanaged(SDL_Window* window) {
 }
 
 } // namespace
+
+// The largest rectangle of the given shape that fits the area, centred in it.
+SDL_Rect fitted(int width, int height, const SDL_Rect& area) {
+    if (width <= 0 || height <= 0) {
+        return SDL_Rect{area.x, area.y, 0, 0};
+    }
+    SDL_Rect r = area;
+    if (std::int64_t{area.w} * height <= std::int64_t{area.h} * width) {
+        r.h = static_cast<int>(std::int64_t{area.w} * height / width);
+    } else {
+        r.w = static_cast<int>(std::int64_t{area.h} * width / height);
+    }
+    r.x += (area.w - r.w) / 2;
+    r.y += (area.h - r.h) / 2;
+    return r;
+}
 
 void toggleFullscreen() {
     g_fullscreen = !g_fullscreen;

@@ -52,19 +52,6 @@ bool headlessAsked() {
     return asked != nullptr && asked[0] != '\0';
 }
 
-// The largest rectangle of the framebuffer's shape that fits the window, centred.
-SDL_Rect letterbox(int width, int height) {
-    SDL_Rect r{0, 0, width, height};
-    if (std::int64_t{width} * kHeight <= std::int64_t{height} * kWidth) {
-        r.h = static_cast<int>(std::int64_t{width} * kHeight / kWidth);
-    } else {
-        r.w = static_cast<int>(std::int64_t{height} * kWidth / kHeight);
-    }
-    r.x = (width - r.w) / 2;
-    r.y = (height - r.h) / 2;
-    return r;
-}
-
 // The framebuffer at the size `to` of the window's surface. Scaled down by the nearest neighbour, text
 // would lose whole rows and columns of pixels (the bar of an e, a hyphen), so below its own size it is
 // filtered; SDL's filter works between surfaces of one 32-bit format, and the result is blitted.
@@ -139,7 +126,7 @@ void gfxSwapBuffers() {
     }
     forgetPicture();
     SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-    showFrame(shown, letterbox(shown->w, shown->h));
+    showFrame(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
     SDL_UpdateWindowSurface(g_window);
 }
 
