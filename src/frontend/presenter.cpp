@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "fitted.h"
 #include "runtime.h"
 
 namespace {
@@ -23,15 +24,8 @@ constexpr const char* kFrameTexture = "frame texture";
 // Where the 1280 x 720 picture goes on a target of the given size: as large as fits with its aspect
 // kept, centred.
 SDL_Rect placePicture(int width, int height) {
-    SDL_Rect r{0, 0, width, height};
-    if (std::int64_t{width} * kScreenHeight <= std::int64_t{height} * kScreenWidth) {
-        r.h = static_cast<int>(std::int64_t{width} * kScreenHeight / kScreenWidth);
-    } else {
-        r.w = static_cast<int>(std::int64_t{height} * kScreenWidth / kScreenHeight);
-    }
-    r.x = (width - r.w) / 2;
-    r.y = (height - r.h) / 2;
-    return r;
+    const FittedRect r = fitted(kScreenWidth, kScreenHeight, FittedRect{0, 0, width, height});
+    return SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
 bool onWholePixels(const SDL_Rect& picture) {

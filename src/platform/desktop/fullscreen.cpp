@@ -1,5 +1,7 @@
 #include "fullscreen.h"
 
+#include "fitted.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -120,20 +122,9 @@ bool placeUnmanaged(SDL_Window* window) {
 
 } // namespace
 
-// The largest rectangle of the given shape that fits the area, centred in it.
 SDL_Rect fitted(int width, int height, const SDL_Rect& area) {
-    if (width <= 0 || height <= 0) {
-        return SDL_Rect{area.x, area.y, 0, 0};
-    }
-    SDL_Rect r = area;
-    if (std::int64_t{area.w} * height <= std::int64_t{area.h} * width) {
-        r.h = static_cast<int>(std::int64_t{area.w} * height / width);
-    } else {
-        r.w = static_cast<int>(std::int64_t{area.h} * width / height);
-    }
-    r.x += (area.w - r.w) / 2;
-    r.y += (area.h - r.h) / 2;
-    return r;
+    const FittedRect r = fitted(width, height, FittedRect{area.x, area.y, area.w, area.h});
+    return SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
 void toggleFullscreen() {
