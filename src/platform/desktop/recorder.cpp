@@ -19,7 +19,7 @@
 namespace {
 
 std::size_t g_nextCapture = 0;
-std::int64_t g_lastFrame = 0; // the last frame recorded, 0 before the first
+bool g_framesRecorded = false;
 SDL_Surface* g_lastShown = nullptr;
 bool g_shownSinceExitCapture = false;
 
@@ -86,7 +86,7 @@ void keep(SDL_Surface* shown) {
 
 void recordPicture(std::int64_t frame, SDL_Surface* shown) {
     const Settings& s = settings();
-    g_lastFrame = frame;
+    g_framesRecorded = true;
     while (g_nextCapture < s.captureFrames.size() && s.captureFrames[g_nextCapture] <= frame) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png",
@@ -128,16 +128,15 @@ void recordConsole(std::int64_t frame, const TextConsole* console) {
 // has already said why in a line of its own.
 void reportMissedCaptures() {
     const std::vector<std::int64_t>& frames = settings().captureFrames;
-    if (g_lastFrame == 0 || g_nextCapture >= frames.size()) {
+    if (!g_framesRecorded || g_nextCapture >= frames.size()) {
         return;
     }
     std::string list;
     for (std::size_t i = g_nextCapture; i < frames.size(); ++i) {
         list += (i == g_nextCapture ? "" : ", ") + std::to_string(frames[i]);
     }
-    const bool one = frames.size() - g_nextCapture == 1;
-    std::fprintf(stderr, "chip8: the run ended at frame %lld, before the %s %s\n",
-                 static_cast<long long>(g_lastFrame), one ? "capture of frame" : "captures of frames",
+    std::fprintf(stderr, "chip8: the run ended before the %s %s\n",
+                 frames.size() - g_nextCapture == 1 ? "capture of frame" : "captures of frames",
                  list.c_str());
     g_nextCapture = frames.size();
 }
