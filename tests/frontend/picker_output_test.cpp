@@ -96,7 +96,7 @@ TEST_F(PickerOutput, NamesTakenByLinksFifosAndFoldersAreRefused) {
         const std::string what = c.setting + " with a " + c.kind;
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(r.err, c.line) << what;
-        EXPECT_EQ(readFile(dir / "victim.txt"), "keep") << what;
+        EXPECT_TRUE(readFile(dir / "victim.txt") == "keep") << what << ": the link's target was written";
         if (!c.name.empty()) {
             EXPECT_EQ(fs::symlink_status(taken).type(), c.kind == "link"   ? fs::file_type::symlink
                                                         : c.kind == "fifo" ? fs::file_type::fifo
