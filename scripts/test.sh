@@ -51,5 +51,16 @@ wrote=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh build/dev/card/swi
 echo "$wrote"
 [ "$wrote" = "Wrote: picker-0.png picker-1.png rom-0.png rom-1.png " ]
 
+echo "== run.sh: a ROM that does not load is named with the program's line, and the demo fails"
+roms=$(mktemp -d)
+cp build/dev/card/switch/roms/chip8/keypad.ch8 "$roms/"
+head -c 5000 /dev/zero >"$roms/big.ch8"
+status=0
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh "$roms" 2>&1 >/dev/null) || status=$?
+rm -rf "$roms"
+echo "$said"
+[ "$status" -eq 1 ]
+[ "$said" = "run.sh: big.ch8 did not load: Error: Rom too large" ]
+
 echo "== cross build for the console's CPU"
 bash scripts/cross-check.sh
