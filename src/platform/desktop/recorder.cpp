@@ -133,7 +133,10 @@ void reportMissedCaptures() {
     }
     std::string list;
     for (std::size_t i = g_nextCapture; i < frames.size(); ++i) {
-        list += (i == g_nextCapture ? "" : ", ") + std::to_string(frames[i]);
+        if (i > g_nextCapture) {
+            list += ", ";
+        }
+        list += std::to_string(frames[i]);
     }
     std::fprintf(stderr, "chip8: the run ended before the %s %s\n",
                  frames.size() - g_nextCapture == 1 ? "capture of frame" : "captures of frames",
