@@ -41,7 +41,12 @@ bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 echo "== benchmarks (smoke run)"
 cmake --preset release
-cmake --build --preset release
+# The link-time optimiser's warnings are not the compiler's, so -Werror does not stop the build on them.
+cmake --build --preset release 2>&1 | tee build/release/build.log
+if grep -i -E 'warning|note:' build/release/build.log; then
+    echo "the release build printed warnings" >&2
+    exit 1
+fi
 for b in build/release/bench/*_bench; do
     "$b" --benchmark_min_time=0.01
 done
