@@ -5,8 +5,10 @@
 set -euo pipefail
 set_name=${1:-test}
 
+# make: GCC's link-time optimisation (the run and release builds) runs its parallel jobs through it;
+# without it each such link warns and runs them one after the other.
 run=(
-    g++ cmake ninja-build pkg-config
+    g++ make cmake ninja-build pkg-config
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core
     xvfb xauth
 )

@@ -41,7 +41,12 @@ bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 echo "== benchmarks (smoke run)"
 cmake --preset release
-cmake --build --preset release
+# The link-time optimiser's warnings are not the compiler's, so -Werror does not stop the build on them.
+cmake --build --preset release 2>&1 | tee build/release/build.log
+if grep -i -E 'warning|note:' build/release/build.log; then
+    echo "the release build printed warnings" >&2
+    exit 1
+fi
 for b in build/release/bench/*_bench; do
     "$b" --benchmark_min_time=0.01
 done
@@ -50,6 +55,17 @@ echo "== run.sh: with no display, a folder of ROMs runs headless and leaves its 
 wrote=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh build/dev/card/switch/roms/chip8 | tail -n 1)
 echo "$wrote"
 [ "$wrote" = "Wrote: picker-0.png picker-1.png rom-0.png rom-1.png " ]
+
+echo "== run.sh: a ROM that does not load is named with the program's line, and the demo fails"
+roms=$(mktemp -d)
+cp build/dev/card/switch/roms/chip8/keypad.ch8 "$roms/"
+head -c 5000 /dev/zero >"$roms/big.ch8"
+status=0
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh "$roms" 2>&1 >/dev/null) || status=$?
+rm -rf "$roms"
+echo "$said"
+[ "$status" -eq 1 ]
+[ "$said" = "run.sh: big.ch8 did not load: Error: Rom too large" ]
 
 echo "== cross build for the console's CPU"
 bash scripts/cross-check.sh

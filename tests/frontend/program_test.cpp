@@ -492,3 +492,19 @@ TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
 }
 
 } // namespace
+
+// Captures listed past the end of the run are named in one line, and the run keeps its status: a
+// scripted quit, and a ROM that does not load.
+TEST_F(Program, CapturesListedPastTheEndAreNamed) {
+    addRom("spin.ch8", {0x1200});
+    ChildRun outcome = run("5 A\n6\n40 QUIT\n", {"CHIP8_CAPTURE_FRAMES=3,100000,40000", captureSettings()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "chip8: the run ended before the captures of frames 40000, 100000\n");
+    EXPECT_TRUE(fs::exists(root / "frame-000003.png"));
+
+    fs::remove(romFolder / "spin.ch8");
+    std::ofstream(romFolder / "big.ch8", std::ios::binary) << std::string(3585, '\x12');
+    outcome = run("5 A\n", {"CHIP8_CAPTURE_FRAMES=100000,exit", captureSettings()});
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.err, "chip8: the run ended before the capture of frame 100000\n");
+}

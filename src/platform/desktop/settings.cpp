@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "output.h"
 #include "visible.h"
 
 #include <fcntl.h>
@@ -129,9 +130,10 @@ Settings load() {
     // Made anew at the start, then appended to through the run.
     if (const char* v = env("CHIP8_CONSOLE_TEXT")) {
         s.consoleTextPath = v;
-        s.consoleText = std::fopen(v, "w");
+        std::string error;
+        s.consoleText = openTextFile(s.consoleTextPath, error);
         if (s.consoleText == nullptr) {
-            refuse("CHIP8_CONSOLE_TEXT: cannot create " + s.consoleTextPath);
+            refuse("CHIP8_CONSOLE_TEXT: " + error);
         }
     }
     return s;
