@@ -17,6 +17,7 @@ test=(
     git clang libclang-rt-14-dev clang-format
     libgtest-dev libbenchmark-dev
     python3 python3-pil python3-fusepy fuse3 openbox
+    nodejs npm
 )
 case "$set_name" in
 run) packages=("${run[@]}") ;;
@@ -27,9 +28,14 @@ test) packages=("${test[@]}") ;;
     ;;
 esac
 
+# A package counts as there when it is installed or an installed package provides it (a node.js build
+# of another origin provides npm, and Debian's npm cannot be installed beside it).
+provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' | sed -n 's/^ii *|//p' | tr ',' '\n' |
+    sed 's/ *(.*//; s/^ *//')
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+        grep -qxF "$p" <<<"$provided" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive

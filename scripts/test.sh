@@ -18,6 +18,9 @@ else
     find src tests bench fuzz tools \( -name '*.cpp' -o -name '*.h' \) -print0
 fi | xargs -0 clang-format --dry-run --Werror
 
+echo "== the hosted CI's workflows"
+bash scripts/check-workflows.sh
+
 echo "== development build"
 cmake --preset dev
 cmake --build --preset dev
