@@ -187,10 +187,8 @@ void forgetController() {
     }
 }
 
-namespace {
-
 // Out of line, so that the quiet scan stays small enough to be inlined into the loops.
-[[gnu::noinline]] void fullScan() {
+[[gnu::noinline]] void scanControls() {
     layerStart();
     std::int64_t now = 0;
     if (!clockScanDue(now)) {
@@ -216,18 +214,10 @@ namespace {
     }
 }
 
-} // namespace
-
-void hidScanInput() {
-    if (clockQuietScan()) [[likely]] {
-        return;
-    }
-    fullScan();
-}
-
-std::uint64_t hidKeysDown(HidControllerID) {
+std::uint64_t buttonsDown() {
     return g_down;
 }
-std::uint64_t hidKeysHeld(HidControllerID) {
+
+std::uint64_t buttonsHeld() {
     return g_held;
 }

@@ -4,7 +4,6 @@
 #include "controller.h"
 #include "fullscreen.h"
 #include "recorder.h"
-#include "runtime.h"
 
 #include <SDL.h>
 
@@ -49,10 +48,4 @@ void followWindowChanges() {
 
 void desktopSetFrameHook(void (*hook)(std::int64_t frame)) {
     g_frameHook = hook;
-}
-
-// SDL's present on the desktop does not wait for the display, so the frame ends here.
-void afterPresent(SDL_Renderer* renderer) {
-    forgetPicture();
-    endFrame(renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr, nullptr);
 }

@@ -147,6 +147,15 @@ Settings& loadSettings() {
     return s;
 }
 
+const char* cardRoot() {
+    static std::string root;
+    root = settings().cardFolder;
+    while (!root.empty() && root.back() == '/') {
+        root.pop_back();
+    }
+    return root.c_str();
+}
+
 void desktopSetCardFolder(const char* folder) {
     settings().cardFolder = folder;
 }

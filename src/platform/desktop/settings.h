@@ -27,6 +27,9 @@ inline Settings& settings() {
     return g_settings != nullptr ? *g_settings : loadSettings();
 }
 
+// The card folder as a path prefix: without the slashes it may end with.
+const char* cardRoot();
+
 void desktopSetCardFolder(const char* folder);
 void desktopUseVirtualClock(bool on);
 // Replaces the input script by the one in text; on a bad line, writes it to standard error, keeps

@@ -3,12 +3,8 @@
 #include "window.h"
 
 #include "console.h"
-#include "controller.h"
-#include "frame.h"
 #include "fullscreen.h"
 #include "glyphs.h"
-#include "runtime.h"
-#include "start.h"
 
 #include <SDL.h>
 
@@ -88,8 +84,7 @@ void restoreStdout() {
 
 } // namespace
 
-void gfxInitDefault() {
-    layerStart();
+void openPickerWindow() {
     if (g_window != nullptr) {
         return;
     }
@@ -112,47 +107,7 @@ void gfxInitDefault() {
     SDL_FillRect(g_frame, nullptr, SDL_MapRGB(g_frame->format, 0, 0, 0));
 }
 
-void gfxFlushBuffers() {
-    if (g_frame != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
-        drawConsole(g_console.text, g_glyphs, g_frame);
-        g_drawnChanges = g_console.text.changes;
-    }
-}
-
-void gfxSwapBuffers() {
-    SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
-    if (shown == nullptr || g_frame == nullptr) {
-        return;
-    }
-    forgetPicture();
-    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-    showFrame(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
-    SDL_UpdateWindowSurface(g_window);
-}
-
-void gfxWaitForVsync() {
-    endFrame(g_window, g_consoleOut != nullptr ? &g_console.text : nullptr);
-}
-
-void gfxExit() {
-    restoreStdout();
-    forgetPicture();
-    SDL_FreeSurface(g_glyphs);
-    g_glyphs = nullptr;
-    SDL_FreeSurface(g_scaled);
-    g_scaled = nullptr;
-    SDL_FreeSurface(g_frame);
-    g_frame = nullptr;
-    if (g_window != nullptr) {
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-    }
-    forgetController();
-    SDL_Quit();
-}
-
-PrintConsole* consoleInit(PrintConsole*) {
-    layerStart();
+PrintConsole* startConsole() {
     if (g_glyphs == nullptr) {
         g_glyphs = loadGlyphs();
         if (g_glyphs == nullptr) {
@@ -174,11 +129,48 @@ PrintConsole* consoleInit(PrintConsole*) {
     return &g_console;
 }
 
-void consoleClear() {
+void clearConsole() {
     g_console.text.Clear();
-    gfxFlushBuffers();
-    gfxSwapBuffers();
-    gfxWaitForVsync();
+}
+
+void drawConsoleChanges() {
+    if (g_frame != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
+        drawConsole(g_console.text, g_glyphs, g_frame);
+        g_drawnChanges = g_console.text.changes;
+    }
+}
+
+void showFramebuffer() {
+    SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
+    if (shown == nullptr || g_frame == nullptr) {
+        return;
+    }
+    forgetPicture();
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+    showFrame(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
+    SDL_UpdateWindowSurface(g_window);
+}
+
+void closePickerWindow() {
+    restoreStdout();
+    SDL_FreeSurface(g_glyphs);
+    g_glyphs = nullptr;
+    SDL_FreeSurface(g_scaled);
+    g_scaled = nullptr;
+    SDL_FreeSurface(g_frame);
+    g_frame = nullptr;
+    if (g_window != nullptr) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+}
+
+SDL_Window* pickerWindow() {
+    return g_window;
+}
+
+const TextConsole* consoleShown() {
+    return g_consoleOut != nullptr ? &g_console.text : nullptr;
 }
 
 std::string desktopConsoleText() {
