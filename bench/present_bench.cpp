@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/settings.h"
+#include "desktop/testing.h"
 #include "presenter.h"
 #include "runtime.h"
 

@@ -170,11 +170,3 @@ std::int64_t clockNextTick() {
     g_lastReading = at;
     return frame;
 }
-
-std::int64_t desktopNow() {
-    return clockNow();
-}
-
-std::int64_t desktopFrame() {
-    return frameAt(clockNow());
-}

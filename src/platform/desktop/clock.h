@@ -49,6 +49,3 @@ bool clockPumpDue();
 // afresh, since they come at another pace. The real clock starts again from 0 at the first tick, so
 // frame 1 is the first frame shown.
 std::int64_t clockNextTick();
-
-std::int64_t desktopNow();   // the layer's clock, in nanoseconds
-std::int64_t desktopFrame(); // the tick of the 60 Hz grid that the clock is in

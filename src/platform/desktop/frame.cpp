@@ -4,6 +4,7 @@
 #include "controller.h"
 #include "fullscreen.h"
 #include "recorder.h"
+#include "testing.h"
 
 #include <SDL.h>
 

@@ -16,6 +16,3 @@ void endFrame(SDL_Window* window, const TextConsole* console);
 // shows, its picture is shown again, fitted, as a frame of its own. Called at the top of every pass
 // of either loop.
 void followWindowChanges();
-
-// Called at the end of every displayed frame with its frame number, after the recorder.
-void desktopSetFrameHook(void (*hook)(std::int64_t frame));

@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "settings.h"
+#include "testing.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "testing.h"
 #include "visible.h"
 
 #include <fcntl.h>

@@ -29,9 +29,3 @@ inline Settings& settings() {
 
 // The card folder as a path prefix: without the slashes it may end with.
 const char* cardRoot();
-
-void desktopSetCardFolder(const char* folder);
-void desktopUseVirtualClock(bool on);
-// Replaces the input script by the one in text; on a bad line, writes it to standard error, keeps
-// the script it had and returns false.
-bool desktopSetInputScript(const char* text);

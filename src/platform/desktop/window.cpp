@@ -5,6 +5,7 @@
 #include "console.h"
 #include "fullscreen.h"
 #include "glyphs.h"
+#include "testing.h"
 
 #include <SDL.h>
 

@@ -2,8 +2,6 @@
 // output directed to the console while it is up.
 #pragma once
 
-#include <string>
-
 struct PrintConsole;
 struct SDL_Window;
 struct TextConsole;
@@ -21,7 +19,3 @@ void closePickerWindow();
 
 SDL_Window* pickerWindow();        // null when there is none
 const TextConsole* consoleShown(); // the console while standard output goes to it, else null
-
-// The console's text grid, as in the console text capture: 45 lines, each without its trailing
-// blanks, a byte shown as a box written as "\u25a1".
-std::string desktopConsoleText();
