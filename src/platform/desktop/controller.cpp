@@ -190,15 +190,15 @@ void forgetController() {
 // Out of line, so that the quiet scan stays small enough to be inlined into the loops.
 [[gnu::noinline]] void scanControls() {
     layerStart();
-    std::int64_t now = 0;
-    if (!clockScanDue(now)) {
+    const ClockDue due = clockScan();
+    if (!due.refresh) {
         g_down = 0;
         return;
     }
-    if (clockPumpDue()) {
+    if (due.pump) {
         pumpEvents();
     }
-    std::uint64_t held = settings().script.heldAt(frameAt(now));
+    std::uint64_t held = settings().script.heldAt(due.frame);
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         held |= keyboardButtons(SDL_GetKeyboardState(nullptr));
     }
@@ -207,8 +207,6 @@ void forgetController() {
     }
     g_down = held & ~g_held;
     g_held = held;
-    // Quiet scans leave the buttons newly down as they are, so none follow a scan that found some; nor
-    // one that found the loop is to end, which the next loop check is to see at once.
     if (g_quit || g_down != 0) {
         clockEndQuiet();
     }

@@ -19,8 +19,7 @@ namespace {
 [[gnu::noinline]] bool loopGoesOn() {
     static bool ended = false;
     layerStart();
-    const std::int64_t quitFrame = settings().script.quitFrame;
-    const bool scriptEnded = quitFrame >= 0 && frameAt(clockNow()) >= quitFrame;
+    const bool scriptEnded = clockDue().quit;
     if (quitRequested() || stopSignalled() || scriptEnded) {
         if (!ended) {
             ended = true;
