@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Handles SDL's pending events where SDL video runs: at each refresh of the controller snapshot and
-// at the end of each displayed frame.
+// Handles SDL's pending events where SDL video runs: at a full scan whose pump is due, and at the end of
+// each displayed frame.
 void pumpEvents();
 bool quitRequested();        // the window was closed, Escape pressed or SDL told to quit
 bool takeFullscreenToggle(); // F11 was pressed an odd number of times since the last call

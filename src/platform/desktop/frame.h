@@ -13,6 +13,5 @@ void endFrame(SDL_Window* window, const TextConsole* console);
 
 // Carries out F11 when it was pressed since the last call, and follows a change of the window's size:
 // the window shown last changes between full screen and a window, and where that changed what it
-// shows, its picture is shown again, fitted, as a frame of its own. Called at the top of every pass
-// of either loop.
+// shows, its picture is shown again, fitted, as a frame of its own. Called by every full loop check.
 void followWindowChanges();

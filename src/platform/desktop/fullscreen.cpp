@@ -122,11 +122,6 @@ bool placeUnmanaged(SDL_Window* window) {
 
 } // namespace
 
-SDL_Rect fitted(int width, int height, const SDL_Rect& area) {
-    const FittedRect r = fitted(width, height, FittedRect{area.x, area.y, area.w, area.h});
-    return SDL_Rect{r.x, r.y, r.w, r.h};
-}
-
 void toggleFullscreen() {
     g_fullscreen = !g_fullscreen;
     g_chosen = true;

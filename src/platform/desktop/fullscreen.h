@@ -3,13 +3,7 @@
 // where SDL has it.
 #pragma once
 
-#include <SDL_rect.h>
-
 struct SDL_Window;
-
-// The largest rectangle of the given shape that fits the area, centred in it: how the layer's windows
-// show a picture of another size.
-SDL_Rect fitted(int width, int height, const SDL_Rect& area);
 
 // F11: the windows shown from now on go into a window if they were full screen, and the other way
 // round. A window is 1280 x 720 at first (smaller where the display is), afterwards the size it last

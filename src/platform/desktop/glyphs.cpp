@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -111,21 +110,21 @@ SDL_Surface* renderGlyphs(const std::string& file) {
 
 } // namespace
 
-SDL_Surface* loadGlyphs() {
+SDL_Surface* loadGlyphs(std::string& error) {
     const std::string file = monospaceFontFile();
     if (file.empty()) {
-        std::fprintf(stderr, "chip8: no monospace font found through fontconfig\n");
+        error = "no monospace font found through fontconfig";
         return nullptr;
     }
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "chip8: cannot start SDL_ttf: %s\n", TTF_GetError());
+        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return nullptr;
     }
     SDL_Surface* glyphs = renderGlyphs(file);
-    TTF_Quit();
     if (glyphs == nullptr) {
-        std::fprintf(stderr, "chip8: cannot draw the console font %s: %s\n", file.c_str(), TTF_GetError());
+        error = "cannot draw the console font " + file + ": " + TTF_GetError();
     }
+    TTF_Quit();
     return glyphs;
 }
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "exit_status.h"
 #include "visible.h"
 
 #include <cerrno>
@@ -29,7 +30,7 @@ std::string g_lastText;
 [[noreturn]] void failRun(const std::string& line) {
     std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
     std::fflush(nullptr);
-    std::_Exit(2);
+    std::_Exit(kExitAutomation);
 }
 
 // Written through a file of our own, since the PNG writer does not report a failed write or close.

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "exit_status.h"
 #include "testing.h"
 #include "visible.h"
 
@@ -24,7 +25,7 @@ const char* env(const char* name) {
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
-    std::exit(2);
+    std::exit(kExitAutomation);
 }
 
 // The script file's text, read once it is known to be a regular file of a sane size. Opened without
@@ -140,11 +141,8 @@ Settings load() {
 
 } // namespace
 
-Settings* g_settings = nullptr;
-
-Settings& loadSettings() {
+Settings& settings() {
     static Settings s = load();
-    g_settings = &s;
     return s;
 }
 

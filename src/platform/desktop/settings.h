@@ -20,12 +20,8 @@ struct Settings {
     std::FILE* consoleText = nullptr; // open from the start of the run when consoleTextPath is set
 };
 
-// The settings, read from the environment at the first call. Inline, as every pass asks for them.
-Settings& loadSettings();
-extern Settings* g_settings;
-inline Settings& settings() {
-    return g_settings != nullptr ? *g_settings : loadSettings();
-}
+// The settings, read from the environment at the first call.
+Settings& settings();
 
 // The card folder as a path prefix: without the slashes it may end with.
 const char* cardRoot();

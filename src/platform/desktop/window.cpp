@@ -3,6 +3,8 @@
 #include "window.h"
 
 #include "console.h"
+#include "exit_status.h"
+#include "fitted.h"
 #include "fullscreen.h"
 #include "glyphs.h"
 #include "testing.h"
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/types.h>
 
 struct PrintConsole {
@@ -31,10 +34,15 @@ std::uint64_t g_drawnChanges = 0;
 FILE* g_consoleOut = nullptr;
 FILE* g_savedStdout = nullptr;
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "chip8: %s: %s\n", what, SDL_GetError());
+// The one way the picker's start fails: one line on standard error, and the end of the program.
+[[noreturn]] void failToStart(const std::string& line) {
+    std::fprintf(stderr, "chip8: %s\n", line.c_str());
     SDL_Quit();
-    std::exit(EXIT_FAILURE);
+    std::exit(kExitNoScreen);
+}
+
+[[noreturn]] void fail(const char* what) {
+    failToStart(std::string(what) + ": " + SDL_GetError());
 }
 
 // SDL falls back to a driver without a screen when it finds no display; that is a failure unless
@@ -110,10 +118,10 @@ void openPickerWindow() {
 
 PrintConsole* startConsole() {
     if (g_glyphs == nullptr) {
-        g_glyphs = loadGlyphs();
+        std::string error;
+        g_glyphs = loadGlyphs(error);
         if (g_glyphs == nullptr) {
-            SDL_Quit();
-            std::exit(EXIT_FAILURE);
+            failToStart(error);
         }
     }
     g_console.text.Clear();
