@@ -41,7 +41,7 @@ std::string monospaceFontFile() {
 
 // The largest size whose lines fit the cell's height, then widened (the font's horizontal
 // resolution raised) until its characters nearly fill the cell's width, as a console font does.
-bool fitToCell(TTF_Font* font) {
+bool sizeToCell(TTF_Font* font) {
     constexpr unsigned kDpi = 72;
     constexpr int kWidest = kCellPixels - 2;
     for (int size = kCellPixels; size > 4; --size) {
@@ -94,7 +94,7 @@ SDL_Surface* renderGlyphs(const std::string& file) {
     }
     SDL_Surface* glyphs = SDL_CreateRGBSurfaceWithFormat(0, (kPrintable + 1) * kCellPixels, kCellPixels, 32,
                                                          SDL_PIXELFORMAT_ARGB8888);
-    bool ok = glyphs != nullptr && fitToCell(font);
+    bool ok = glyphs != nullptr && sizeToCell(font);
     if (ok) {
         SDL_FillRect(glyphs, nullptr, SDL_MapRGB(glyphs->format, 0, 0, 0));
         ok = drawCharacters(font, glyphs);

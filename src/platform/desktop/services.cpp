@@ -4,11 +4,11 @@
 
 #include "clock.h"
 #include "controller.h"
-#include "frame.h"
 #include "fullscreen.h"
 #include "recorder.h"
 #include "settings.h"
 #include "start.h"
+#include "vsync.h"
 #include "window.h"
 
 #include <SDL.h>

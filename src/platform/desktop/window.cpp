@@ -26,7 +26,7 @@ constexpr int kWidth = kConsoleColumns * kCellPixels;
 constexpr int kHeight = kConsoleRows * kCellPixels;
 
 SDL_Window* g_window = nullptr;
-SDL_Surface* g_frame = nullptr;
+SDL_Surface* g_framebuffer = nullptr;
 SDL_Surface* g_glyphs = nullptr;
 SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
 PrintConsole g_console;
@@ -60,18 +60,18 @@ bool headlessAsked() {
 // The framebuffer at the size `to` of the window's surface. Scaled down by the nearest neighbour, text
 // would lose whole rows and columns of pixels (the bar of an e, a hyphen), so below its own size it is
 // filtered; SDL's filter works between surfaces of one 32-bit format, and the result is blitted.
-void showFrame(SDL_Surface* shown, SDL_Rect to) {
+void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
     if (to.w >= kWidth) {
-        SDL_BlitScaled(g_frame, nullptr, shown, &to);
+        SDL_BlitScaled(g_framebuffer, nullptr, shown, &to);
         return;
     }
     if (g_scaled == nullptr || g_scaled->w != to.w || g_scaled->h != to.h) {
         SDL_FreeSurface(g_scaled);
-        g_scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, g_frame->format->format);
+        g_scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, g_framebuffer->format->format);
         SDL_SetSurfaceBlendMode(g_scaled, SDL_BLENDMODE_NONE);
     }
-    if (g_scaled == nullptr || SDL_SoftStretchLinear(g_frame, nullptr, g_scaled, nullptr) != 0) {
-        SDL_BlitScaled(g_frame, nullptr, shown, &to);
+    if (g_scaled == nullptr || SDL_SoftStretchLinear(g_framebuffer, nullptr, g_scaled, nullptr) != 0) {
+        SDL_BlitScaled(g_framebuffer, nullptr, shown, &to);
         return;
     }
     SDL_BlitSurface(g_scaled, nullptr, shown, &to);
@@ -109,11 +109,11 @@ void openPickerWindow() {
     if (g_window == nullptr) {
         fail("cannot open a window");
     }
-    g_frame = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (g_frame == nullptr) {
+    g_framebuffer = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (g_framebuffer == nullptr) {
         fail("cannot make the framebuffer");
     }
-    SDL_FillRect(g_frame, nullptr, SDL_MapRGB(g_frame->format, 0, 0, 0));
+    SDL_FillRect(g_framebuffer, nullptr, SDL_MapRGB(g_framebuffer->format, 0, 0, 0));
 }
 
 PrintConsole* startConsole() {
@@ -143,20 +143,20 @@ void clearConsole() {
 }
 
 void drawConsoleChanges() {
-    if (g_frame != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
-        drawConsole(g_console.text, g_glyphs, g_frame);
+    if (g_framebuffer != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
+        drawConsole(g_console.text, g_glyphs, g_framebuffer);
         g_drawnChanges = g_console.text.changes;
     }
 }
 
 void showFramebuffer() {
     SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
-    if (shown == nullptr || g_frame == nullptr) {
+    if (shown == nullptr || g_framebuffer == nullptr) {
         return;
     }
     forgetPicture();
     SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-    showFrame(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
+    showFramebufferIn(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
     SDL_UpdateWindowSurface(g_window);
 }
 
@@ -166,8 +166,8 @@ void closePickerWindow() {
     g_glyphs = nullptr;
     SDL_FreeSurface(g_scaled);
     g_scaled = nullptr;
-    SDL_FreeSurface(g_frame);
-    g_frame = nullptr;
+    SDL_FreeSurface(g_framebuffer);
+    g_framebuffer = nullptr;
     if (g_window != nullptr) {
         SDL_DestroyWindow(g_window);
         g_window = nullptr;

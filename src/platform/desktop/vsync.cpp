@@ -1,4 +1,4 @@
-#include "frame.h"
+#include "vsync.h"
 
 #include "clock.h"
 #include "controller.h"
@@ -19,7 +19,7 @@ void endFrame(SDL_Window* window, const TextConsole* console) {
     SDL_Surface* shown = nullptr;
     if (window != nullptr) {
         g_lastWindow = SDL_GetWindowID(window);
-        fitWindow(window);
+        settleWindow(window);
         shown = SDL_GetWindowSurface(window);
     }
     const std::int64_t frame = clockNextTick();
@@ -42,7 +42,7 @@ void followWindowChanges() {
     // Looked up by its ID: the window may be gone, and SDL with it.
     SDL_Window* window =
         g_lastWindow != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(g_lastWindow) : nullptr;
-    if (window != nullptr && fitWindow(window)) {
+    if (window != nullptr && settleWindow(window)) {
         endFrame(window, nullptr);
     }
 }

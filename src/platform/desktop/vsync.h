@@ -1,4 +1,5 @@
-// The end of a displayed frame, the one place where the layer's frames end.
+// The display's vertical sync on the desktop: the end of a displayed frame, the one place where the
+// layer's frames end.
 #pragma once
 
 #include <cstdint>
