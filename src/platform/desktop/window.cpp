@@ -41,7 +41,7 @@ FILE* g_savedStdout = nullptr;
     std::exit(kExitNoScreen);
 }
 
-[[noreturn]] void fail(const char* what) {
+[[noreturn]] void failWithSdlError(const char* what) {
     failToStart(std::string(what) + ": " + SDL_GetError());
 }
 
@@ -98,20 +98,20 @@ void openPickerWindow() {
         return;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        fail("cannot open a display");
+        failWithSdlError("cannot open a display");
     }
     if (!headlessAsked() && headlessDriver()) {
         SDL_SetError("none found (SDL_VIDEODRIVER=dummy runs without one)");
-        fail("cannot open a display");
+        failWithSdlError("cannot open a display");
     }
     g_window = SDL_CreateWindow("chip8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
     if (g_window == nullptr) {
-        fail("cannot open a window");
+        failWithSdlError("cannot open a window");
     }
     g_framebuffer = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (g_framebuffer == nullptr) {
-        fail("cannot make the framebuffer");
+        failWithSdlError("cannot make the framebuffer");
     }
     SDL_FillRect(g_framebuffer, nullptr, SDL_MapRGB(g_framebuffer->format, 0, 0, 0));
 }
