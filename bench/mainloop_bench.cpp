@@ -16,7 +16,7 @@
 #include <string>
 
 #include "chip8_access.h"
-#include "desktop/settings.h"
+#include "desktop/testing.h"
 #include "mainloop.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/settings.h"
+#include "desktop/testing.h"
 #include "presenter.h"
 #include "runtime.h"
 
@@ -53,7 +53,6 @@ void Present(benchmark::State& state, const char* driver, int width, int height)
     if (shownWidth != width || shownHeight != height) {
         state.SkipWithError(renderer == nullptr ? SDL_GetError() : "the window is not the screen's size");
     } else {
-        fitScreen(renderer);
         std::array<std::uint8_t, 64 * 32> gfx{};
         gfx.fill(1);
         presentScreen(renderer, gfx); // the first makes the window's framebuffer, which is not measured

@@ -6,15 +6,12 @@
 #include <string>
 
 #include "chip8.h"
+#include "exit_status.h"
 #include "mainloop.h"
 #include "picker.h"
 #include "presenter.h"
 
 namespace {
-
-// The window or the renderer could not be created. Any value but 0 would do; 1 is the usual failure.
-constexpr int kExitNoScreen = 1;
-constexpr int kExitRomNotLoaded = -1;
 
 // Every subsystem. The console reports a failure for haptics, which does not matter.
 constexpr std::uint32_t kAllSubsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO |
@@ -48,7 +45,6 @@ int main(int, char**) {
         SDL_Quit();
         return kExitNoScreen;
     }
-    fitScreen(renderer);
 
     int status = 0;
     Chip8 chip8;

@@ -4,17 +4,14 @@
 
 #include <cstdint>
 
-struct FittedRect {
-    int x, y, w, h;
-};
-
 // The largest rectangle of the shape width x height that fits the area, centred in it; empty, at the
-// area's corner, for a shape without size.
-inline FittedRect fitted(int width, int height, FittedRect area) {
+// area's corner, for a shape without size. Rect is any rectangle of int fields x, y, w and h, such as
+// SDL's.
+template <typename Rect> Rect fitted(int width, int height, Rect area) {
     if (width <= 0 || height <= 0) {
-        return FittedRect{area.x, area.y, 0, 0};
+        return Rect{area.x, area.y, 0, 0};
     }
-    FittedRect r = area;
+    Rect r = area;
     if (std::int64_t{area.w} * height <= std::int64_t{area.h} * width) {
         r.h = static_cast<int>(std::int64_t{area.w} * height / width);
     } else {

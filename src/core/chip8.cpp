@@ -1,14 +1,10 @@
 #include "chip8.h"
+#include "bounded_read.h"
 
 #include "visible.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -279,54 +275,23 @@ bool Chip8::LoadRom(const std::string& filePath) {
         return false;
     };
 
-    // One open that cannot wait: O_NONBLOCK returns at once for a FIFO with no writer or a device
-    // that would wait for a line. What was opened is then checked, so no swap of the path between a
-    // check and the open can lead to a read that blocks.
-    const int fd = open(filePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return refuse();
-    }
-    const struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-
-    // Only a regular file has an image size. A size that does not fit a signed 32-bit count is refused
-    // like an unopenable file.
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        info.st_size > std::numeric_limits<std::int32_t>::max()) {
-        return refuse();
-    }
-    const auto size = static_cast<std::int32_t>(info.st_size);
-    if (size > kMaxRomSize) {
-        std::cout << "Size: " << size << " bytes \n";
+    // Read to the end, with a byte of room past the size to see the end come where the size said. A
+    // failed read, or an end that comes early or late (a kernel file sized 0, a file changed while it
+    // is read), refuses the file, and memory keeps the zeros of the reset. A size that does not fit a
+    // signed 32-bit count is refused like an unopenable file.
+    std::array<char, kMaxRomSize + 1> buffer{};
+    const ReadResult file =
+        readBounded(filePath.c_str(), kMaxRomSize, [&](std::int64_t) { return std::span<char>(buffer); });
+    if (file.outcome == ReadOutcome::TooLarge && file.size <= std::numeric_limits<std::int32_t>::max()) {
+        std::cout << "Size: " << file.size << " bytes \n";
         std::cout << "Error: Rom too large\n";
         return false;
     }
-
-    // Read to the end, with a byte of room past the size to see the end come where the size said. A
-    // failed read, or an end that comes early or late (a kernel file sized 0, a file changed while it
-    // is read), refuses the file, and memory keeps the zeros of the reset.
-    std::array<std::uint8_t, kMaxRomSize + 1> buffer{};
-    std::size_t total = 0;
-    while (total < buffer.size()) {
-        const ssize_t got = read(fd, buffer.data() + total, buffer.size() - total);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return refuse(); // EIO, and EAGAIN too: nothing here waits for data to come
-        }
-        if (got == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    if (total != static_cast<std::size_t>(size)) {
+    if (file.outcome != ReadOutcome::Read || file.length != static_cast<std::size_t>(file.size)) {
         return refuse();
     }
+    const auto size = static_cast<std::int32_t>(file.size);
     std::cout << "Size: " << size << " bytes \n";
-    std::copy_n(buffer.begin(), total, memory.begin() + kProgramStart);
+    std::copy_n(buffer.begin(), file.length, memory.begin() + kProgramStart);
     return true;
 }

@@ -33,9 +33,6 @@ constexpr std::array<KeyBinding, 16> kKeyBindings{{
 } // namespace
 
 void mapKeypad(std::uint64_t buttons, std::array<std::uint8_t, 16>& keys) {
-    if (buttons == 0) {
-        return; // the usual pass, so it skips the table
-    }
     for (const KeyBinding& binding : kKeyBindings) {
         if (buttons & binding.buttons) {
             keys[binding.key] = 1;

@@ -21,23 +21,17 @@ static_assert(kOriginX % 2 == 0 && kOriginY % 2 == 0 && kCellSize % 2 == 0 && kS
 // The window keeps the frame's texture, made for scales at which cells would not land on whole pixels.
 constexpr const char* kFrameTexture = "frame texture";
 
-// Where the 1280 x 720 picture goes on a target of the given size: as large as fits with its aspect
-// kept, centred.
-SDL_Rect placePicture(int width, int height) {
-    const FittedRect r = fitted(kScreenWidth, kScreenHeight, FittedRect{0, 0, width, height});
-    return SDL_Rect{r.x, r.y, r.w, r.h};
-}
-
 bool onWholePixels(const SDL_Rect& picture) {
     return picture.w % (kScreenWidth / 2) == 0 &&
            std::int64_t{picture.h} * kScreenWidth == std::int64_t{picture.w} * kScreenHeight;
 }
 
+// Where the 1280 x 720 picture goes on the renderer's output.
 SDL_Rect outputPicture(SDL_Renderer* renderer) {
     int width = kScreenWidth;
     int height = kScreenHeight;
     SDL_GetRendererOutputSize(renderer, &width, &height);
-    return placePicture(width, height);
+    return fitted(kScreenWidth, kScreenHeight, SDL_Rect{0, 0, width, height});
 }
 
 // The frame's texture, made on first need; owned by the renderer, which destroys it with itself.
@@ -102,12 +96,6 @@ void drawCells(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& 
 }
 
 } // namespace
-
-void fitScreen(SDL_Renderer* renderer) {
-    if (!onWholePixels(outputPicture(renderer))) {
-        frameTexture(renderer);
-    }
-}
 
 void presentScreen(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& gfx) {
     const SDL_Rect picture = outputPicture(renderer);

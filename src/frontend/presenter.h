@@ -9,11 +9,6 @@ struct SDL_Renderer;
 inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 720;
 
-// Readies the renderer for its display before the first present: where the display's size would put
-// cells between pixels, it makes the texture that the picture is drawn into. It changes nothing on a
-// display of 1280 x 720 or of a whole number of halves of it.
-void fitScreen(SDL_Renderer* renderer);
-
 // Redraws the whole frame from gfx (cells holding 1 lit, anything else background) and presents it;
 // returns at the display's next refresh. On a display of another size than 1280 x 720 the picture is
 // scaled to fit, aspect kept, centred, with background bars: cell by cell where cells land on whole

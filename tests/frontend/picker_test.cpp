@@ -1,8 +1,6 @@
 // The picker driven through the desktop layer: scripted presses on the virtual clock against a
 // temporary card folder, the console's text checked after every move.
-#include "desktop/frame.h"
-#include "desktop/recorder.h"
-#include "desktop/settings.h"
+#include "desktop/testing.h"
 #include "picker.h"
 #include "test_support.h"
 

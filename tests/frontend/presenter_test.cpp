@@ -54,7 +54,6 @@ protected:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(renderer, nullptr) << SDL_GetError();
-        fitScreen(renderer);
     }
     void TearDown() override {
         if (renderer != nullptr) {

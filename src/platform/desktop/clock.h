@@ -1,5 +1,13 @@
 // The layer's clock and pacing: the 60 Hz grid on the host's monotonic clock or on a virtual clock
-// that starts at 0, the wait for its next tick, and how often a controller scan reads the controls.
+// that starts at 0, the wait for its next tick, and what a controller scan or a loop check is due to
+// do.
+//
+// Most scans are quiet: after a full scan the clock counts the scans that can find nothing new, and
+// before they are over no reading of the host's clock, no refresh of the controls, no new frame and
+// no script quit is due. A quiet scan only counts one down and moves the virtual clock on by its
+// cost; a loop check then has only the stop signal to look at. The controller ends them early at a
+// scan that found buttons newly down, which the quiet scans would go on reporting, or a request to
+// quit, which the next loop check is to see at once.
 #pragma once
 
 #include <cstdint>
@@ -7,48 +15,75 @@
 inline constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 inline constexpr std::int64_t kFramesPerSecond = 60;
 
-// The frame (tick of the 60 Hz grid) that time t falls in.
+// The frame (tick of the 60 Hz grid) that the time ns falls in.
 inline std::int64_t frameAt(std::int64_t ns) {
     return ns * kFramesPerSecond / kNsPerSecond;
 }
 
-std::int64_t clockNow(); // nanoseconds since the layer's clock started
+// All of the clock's state. Only clock.cpp and the quiet scans below touch it.
+struct ClockState {
+    std::int64_t quietScans = 0;  // still to come in the quiet run that the last full scan started
+    std::int64_t quietLength = 0; // the run's length as it started, or as far as it went when ended
+    std::int64_t quietStep = 0;   // what each quiet scan adds to virtualNow: 0 on the real clock
 
-// Scans still to come that the last full scan found can find nothing new: before they are over no
-// reading of the host's clock, no refresh of the controls, no new frame and no script quit is due. A
-// scan then only counts one down, and the loop check has only the stop signal to look at. Inline, as
-// every pass asks.
-extern std::int64_t g_quietScans;
+    std::int64_t virtualNow = 0; // the virtual clock's time
+
+    bool realStarted = false;
+    std::int64_t realOrigin = 0;  // the host's time at the real clock's 0
+    std::int64_t lastReading = 0; // of the real clock, by a full scan or a tick
+    bool ticked = false;
+
+    bool refreshed = false;
+    std::int64_t lastRefresh = 0;
+
+    bool pumped = false;
+    std::int64_t lastPump = 0; // on the host's clock
+};
+extern ClockState g_clock;
+
+// Inline, as every pass asks.
 inline bool clockQuiet() {
-    return g_quietScans != 0;
+    return g_clock.quietScans != 0;
 }
 inline bool clockQuietScan() {
-    if (g_quietScans == 0) {
+    if (g_clock.quietScans == 0) {
         return false;
     }
-    --g_quietScans;
+    --g_clock.quietScans;
+    g_clock.virtualNow += g_clock.quietStep;
     return true;
 }
 
+std::int64_t clockNow(); // nanoseconds since the layer's clock started
+
+// What a full scan or a full loop check is to do at the clock's time.
+struct ClockDue {
+    // The frame the time falls in: the script's buttons are that frame's.
+    std::int64_t frame;
+    // The controls are to be read afresh: at the first scan, then at the first a millisecond or more
+    // after the last refresh.
+    bool refresh;
+    // SDL's events are to be pumped before the refresh. They come in real time, so on the virtual clock
+    // too at most once a millisecond of the host's clock.
+    bool pump;
+    // The script's quit frame has come.
+    bool quit;
+};
+
+// What the loop check is to do now.
+ClockDue clockDue();
+
+// A full scan: moves the virtual clock on by a scan's cost (10 µs) or reads the host's clock, and
+// starts the quiet scans that follow. On the virtual clock they last until the first refresh in a
+// frame, then to the frame's end. The host's clock costs more to read than an instruction, so on the
+// real clock the quiet scans are those between two readings: as many as took about an eighth of a
+// millisecond the last time. None once the script's quit frame has come.
+ClockDue clockScan();
+
 // Ends the quiet scans, so that the next loop check and scan are full ones.
 void clockEndQuiet();
-
-// Called by every controller scan that is not a quiet one: sets now and returns true when the scan is
-// to read the controls afresh, at most once a millisecond; then starts the quiet scans that follow. On
-// the virtual clock each scan costs 10 µs, and the quiet ones last until the first refresh in a frame,
-// then to the frame's end. The host's clock costs more to read than an instruction, so on the real
-// clock the quiet scans are those between two readings: as many as took about an eighth of a
-// millisecond the last time.
-bool clockScanDue(std::int64_t& now);
-
-// Called by each refresh of the controls: whether SDL's events are to be pumped first. They come in
-// real time, so on the virtual clock too they are pumped at most once a millisecond of the host's clock.
-bool clockPumpDue();
 
 // Returns at the next tick of the grid, with its frame number. The scans after it start their count
 // afresh, since they come at another pace. The real clock starts again from 0 at the first tick, so
 // frame 1 is the first frame shown.
 std::int64_t clockNextTick();
-
-std::int64_t desktopNow();   // the layer's clock, in nanoseconds
-std::int64_t desktopFrame(); // the tick of the 60 Hz grid that the clock is in

@@ -187,20 +187,18 @@ void forgetController() {
     }
 }
 
-namespace {
-
 // Out of line, so that the quiet scan stays small enough to be inlined into the loops.
-[[gnu::noinline]] void fullScan() {
+[[gnu::noinline]] void scanControls() {
     layerStart();
-    std::int64_t now = 0;
-    if (!clockScanDue(now)) {
+    const ClockDue due = clockScan();
+    if (!due.refresh) {
         g_down = 0;
         return;
     }
-    if (clockPumpDue()) {
+    if (due.pump) {
         pumpEvents();
     }
-    std::uint64_t held = settings().script.heldAt(frameAt(now));
+    std::uint64_t held = settings().script.heldAt(due.frame);
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         held |= keyboardButtons(SDL_GetKeyboardState(nullptr));
     }
@@ -209,25 +207,15 @@ namespace {
     }
     g_down = held & ~g_held;
     g_held = held;
-    // Quiet scans leave the buttons newly down as they are, so none follow a scan that found some; nor
-    // one that found the loop is to end, which the next loop check is to see at once.
     if (g_quit || g_down != 0) {
         clockEndQuiet();
     }
 }
 
-} // namespace
-
-void hidScanInput() {
-    if (clockQuietScan()) [[likely]] {
-        return;
-    }
-    fullScan();
-}
-
-std::uint64_t hidKeysDown(HidControllerID) {
+std::uint64_t buttonsDown() {
     return g_down;
 }
-std::uint64_t hidKeysHeld(HidControllerID) {
+
+std::uint64_t buttonsHeld() {
     return g_held;
 }

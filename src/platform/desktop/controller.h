@@ -4,13 +4,19 @@
 
 #include <cstdint>
 
-// Handles SDL's pending events where SDL video runs: at each refresh of the controller snapshot and
-// at the end of each displayed frame.
+// Handles SDL's pending events where SDL video runs: at a full scan whose pump is due, and at the end of
+// each displayed frame.
 void pumpEvents();
 bool quitRequested();        // the window was closed, Escape pressed or SDL told to quit
 bool takeFullscreenToggle(); // F11 was pressed an odd number of times since the last call
 bool takeResize();           // a window changed its size since the last call
 void forgetController();     // before the layer shuts SDL down
+
+// A full scan of the controls, where the clock has no quiet scan left: the snapshot refreshed when the
+// clock says it is due, from the script, the keyboard and the game controller.
+void scanControls();
+std::uint64_t buttonsDown(); // pressed at the latest snapshot and not at the one before
+std::uint64_t buttonsHeld(); // pressed at the latest snapshot
 
 // The buttons that a keyboard state (SDL's array, indexed by scancode) holds.
 std::uint64_t keyboardButtons(const std::uint8_t* keyState);

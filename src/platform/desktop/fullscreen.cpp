@@ -120,34 +120,39 @@ bool placeUnmanaged(SDL_Window* window) {
     return true;
 }
 
-} // namespace
-
-SDL_Rect fitted(int width, int height, const SDL_Rect& area) {
-    const FittedRect r = fitted(width, height, FittedRect{area.x, area.y, area.w, area.h});
-    return SDL_Rect{r.x, r.y, r.w, r.h};
+// Switches the window to the mode chosen, keeping the picture it showed, where F11 has chosen one that
+// the window is not in. True when it switched.
+bool enterChosenMode(SDL_Window* window) {
+    if (!g_chosen || ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) == g_fullscreen) {
+        return false;
+    }
+    SDL_Surface* shown = g_picture == nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (shown != nullptr) {
+        g_picture = SDL_ConvertSurface(shown, shown->format, 0);
+    }
+    switchMode(window);
+    return true;
 }
+
+// A picture is kept, and the window's X window moved or its size is not the one it was last shown at.
+bool keptPictureOutdated(SDL_Window* window, bool moved) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    return g_picture != nullptr && (moved || width != g_shownWidth || height != g_shownHeight);
+}
+
+} // namespace
 
 void toggleFullscreen() {
     g_fullscreen = !g_fullscreen;
     g_chosen = true;
 }
 
-bool fitWindow(SDL_Window* window) {
-    if (g_chosen && ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) != g_fullscreen) {
-        SDL_Surface* shown = g_picture == nullptr ? SDL_GetWindowSurface(window) : nullptr;
-        if (shown != nullptr) {
-            g_picture = SDL_ConvertSurface(shown, shown->format, 0);
-        }
-        switchMode(window);
-        placeUnmanaged(window);
-        showAgain(window);
-        return true;
-    }
+bool settleWindow(SDL_Window* window) {
+    const bool switched = enterChosenMode(window);
     const bool moved = placeUnmanaged(window);
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    if (g_picture != nullptr && (moved || width != g_shownWidth || height != g_shownHeight)) {
+    if (switched || keptPictureOutdated(window, moved)) {
         showAgain(window);
         return true;
     }

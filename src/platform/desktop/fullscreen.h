@@ -3,24 +3,19 @@
 // where SDL has it.
 #pragma once
 
-#include <SDL_rect.h>
-
 struct SDL_Window;
-
-// The largest rectangle of the given shape that fits the area, centred in it: how the layer's windows
-// show a picture of another size.
-SDL_Rect fitted(int width, int height, const SDL_Rect& area);
 
 // F11: the windows shown from now on go into a window if they were full screen, and the other way
 // round. A window is 1280 x 720 at first (smaller where the display is), afterwards the size it last
 // had.
 void toggleFullscreen();
 
-// Brings the window to the mode chosen, once F11 has chosen one (until then a window keeps the mode it
-// was made with), and to its place. From a change of mode until the program draws
-// again, the picture shown before it is shown again, fitted to the window with its aspect kept, each
-// time the window's size changes: under a window manager that may come a while later. True when it
-// showed a picture again.
-bool fitWindow(SDL_Window* window);
+// Brings the window up to date before its frame ends, in three steps: into the mode chosen, once F11
+// has chosen one (until then a window keeps the mode it was made with); its X window where SDL has
+// it, where no window manager runs; and from a change of mode until the program draws again, the
+// picture shown before it shown again, fitted to the window with its aspect kept, each time the
+// window's size changes (under a window manager that may come a while later). True when what the
+// window shows changed: the picture shown again, or moved with its X window.
+bool settleWindow(SDL_Window* window);
 
 void forgetPicture(); // the program drew a picture of its own: the one kept is let go

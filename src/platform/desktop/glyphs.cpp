@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -42,7 +41,7 @@ std::string monospaceFontFile() {
 
 // The largest size whose lines fit the cell's height, then widened (the font's horizontal
 // resolution raised) until its characters nearly fill the cell's width, as a console font does.
-bool fitToCell(TTF_Font* font) {
+bool sizeToCell(TTF_Font* font) {
     constexpr unsigned kDpi = 72;
     constexpr int kWidest = kCellPixels - 2;
     for (int size = kCellPixels; size > 4; --size) {
@@ -95,7 +94,7 @@ SDL_Surface* renderGlyphs(const std::string& file) {
     }
     SDL_Surface* glyphs = SDL_CreateRGBSurfaceWithFormat(0, (kPrintable + 1) * kCellPixels, kCellPixels, 32,
                                                          SDL_PIXELFORMAT_ARGB8888);
-    bool ok = glyphs != nullptr && fitToCell(font);
+    bool ok = glyphs != nullptr && sizeToCell(font);
     if (ok) {
         SDL_FillRect(glyphs, nullptr, SDL_MapRGB(glyphs->format, 0, 0, 0));
         ok = drawCharacters(font, glyphs);
@@ -111,21 +110,21 @@ SDL_Surface* renderGlyphs(const std::string& file) {
 
 } // namespace
 
-SDL_Surface* loadGlyphs() {
+SDL_Surface* loadGlyphs(std::string& error) {
     const std::string file = monospaceFontFile();
     if (file.empty()) {
-        std::fprintf(stderr, "chip8: no monospace font found through fontconfig\n");
+        error = "no monospace font found through fontconfig";
         return nullptr;
     }
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "chip8: cannot start SDL_ttf: %s\n", TTF_GetError());
+        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return nullptr;
     }
     SDL_Surface* glyphs = renderGlyphs(file);
-    TTF_Quit();
     if (glyphs == nullptr) {
-        std::fprintf(stderr, "chip8: cannot draw the console font %s: %s\n", file.c_str(), TTF_GetError());
+        error = "cannot draw the console font " + file + ": " + TTF_GetError();
     }
+    TTF_Quit();
     return glyphs;
 }
 

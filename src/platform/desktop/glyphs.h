@@ -4,10 +4,12 @@
 
 #include "console.h"
 
+#include <string>
+
 struct SDL_Surface;
 
-// A strip of cells: the 95 printable characters from ' ' on, then the placeholder box. Null, after
-// one line on standard error, when no usable font was found.
-SDL_Surface* loadGlyphs();
+// A strip of cells: the 95 printable characters from ' ' on, then the placeholder box. Null when no
+// usable font was found, with the reason in error.
+SDL_Surface* loadGlyphs(std::string& error);
 
 void drawConsole(const TextConsole& console, SDL_Surface* glyphs, SDL_Surface* frame);

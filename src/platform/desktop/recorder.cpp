@@ -3,10 +3,12 @@
 #include "console.h"
 #include "output.h"
 #include "settings.h"
+#include "testing.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "exit_status.h"
 #include "visible.h"
 
 #include <fcntl.h>
@@ -32,7 +34,7 @@ std::string g_lastText;
 [[noreturn]] void failRun(const std::string& line) {
     std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
     std::fflush(nullptr);
-    std::_Exit(2);
+    std::_Exit(kExitAutomation);
 }
 
 // The capture folder, opened at the first capture: every later one goes into that same folder.

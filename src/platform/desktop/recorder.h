@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct SDL_Surface;
 struct TextConsole;
@@ -17,11 +15,3 @@ void recordFrame(std::int64_t frame, SDL_Surface* shown, const TextConsole* cons
 // Writes exit.png of the last picture shown, if one was shown since the last exit capture, and says
 // which listed frames the run ended before.
 void recordExit();
-
-struct ConsoleSnapshot {
-    std::int64_t frame;
-    std::string text;
-};
-// While on, every console text shown at a vertical sync that differs from the previous one is kept.
-void desktopRecordConsole(bool on);
-const std::vector<ConsoleSnapshot>& desktopConsoleSnapshots();

@@ -1,21 +1,22 @@
 #include "settings.h"
 
+#include "bounded_read.h"
+#include "exit_status.h"
 #include "output.h"
+#include "testing.h"
 #include "visible.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 // Far more than any script written by hand or by a tool; a bound, so that no file grows memory at will.
-constexpr off_t kLargestScript = 1 << 20;
+constexpr std::int64_t kLargestScript = 1 << 20;
 
 const char* env(const char* name) {
     const char* value = std::getenv(name);
@@ -24,45 +25,25 @@ const char* env(const char* name) {
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
-    std::exit(2);
+    std::exit(kExitAutomation);
 }
 
-// The script file's text, read once it is known to be a regular file of a sane size. Opened without
-// blocking, so that a FIFO or a device named as the script is refused instead of waited on.
+// The script file's text: a regular file of at most 1 MiB, opened without blocking, so that a FIFO or
+// a device named as the script is refused instead of waited on.
 std::string readScript(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        refuse("cannot read the input script " + path);
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        refuse("the input script " + path + " is not a regular file");
-    }
-    if (info.st_size > kLargestScript) {
-        close(fd);
-        refuse("the input script " + path + " is larger than 1 MiB");
-    }
     std::string text(static_cast<std::size_t>(kLargestScript) + 1, '\0');
-    std::size_t length = 0;
-    for (;;) {
-        const ssize_t got = read(fd, text.data() + length, text.size() - length);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            close(fd);
-            refuse("cannot read the input script " + path);
-        }
-        if (got == 0 || (length += static_cast<std::size_t>(got)) == text.size()) {
-            break;
-        }
+    const ReadResult read =
+        readBounded(path.c_str(), kLargestScript, [&](std::int64_t) { return std::span<char>(text); });
+    switch (read.outcome) {
+    case ReadOutcome::Read: break;
+    case ReadOutcome::NotRegularFile: refuse("the input script " + path + " is not a regular file");
+    case ReadOutcome::TooLarge: refuse("the input script " + path + " is larger than 1 MiB");
+    default: refuse("cannot read the input script " + path);
     }
-    close(fd);
-    if (length > static_cast<std::size_t>(kLargestScript)) {
+    if (read.length > static_cast<std::size_t>(kLargestScript)) {
         refuse("the input script " + path + " is larger than 1 MiB");
     }
-    text.resize(length);
+    text.resize(read.length);
     return text;
 }
 
@@ -141,12 +122,18 @@ Settings load() {
 
 } // namespace
 
-Settings* g_settings = nullptr;
-
-Settings& loadSettings() {
+Settings& settings() {
     static Settings s = load();
-    g_settings = &s;
     return s;
+}
+
+const char* cardRoot() {
+    static std::string root;
+    root = settings().cardFolder;
+    while (!root.empty() && root.back() == '/') {
+        root.pop_back();
+    }
+    return root.c_str();
 }
 
 void desktopSetCardFolder(const char* folder) {

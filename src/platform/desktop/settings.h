@@ -20,15 +20,8 @@ struct Settings {
     std::FILE* consoleText = nullptr; // open from the start of the run when consoleTextPath is set
 };
 
-// The settings, read from the environment at the first call. Inline, as every pass asks for them.
-Settings& loadSettings();
-extern Settings* g_settings;
-inline Settings& settings() {
-    return g_settings != nullptr ? *g_settings : loadSettings();
-}
+// The settings, read from the environment at the first call.
+Settings& settings();
 
-void desktopSetCardFolder(const char* folder);
-void desktopUseVirtualClock(bool on);
-// Replaces the input script by the one in text; on a bad line, writes it to standard error, keeps
-// the script it had and returns false.
-bool desktopSetInputScript(const char* text);
+// The card folder as a path prefix: without the slashes it may end with.
+const char* cardRoot();

@@ -3,17 +3,17 @@
 #include "window.h"
 
 #include "console.h"
-#include "controller.h"
-#include "frame.h"
+#include "exit_status.h"
+#include "fitted.h"
 #include "fullscreen.h"
 #include "glyphs.h"
-#include "runtime.h"
-#include "start.h"
+#include "testing.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/types.h>
 
 struct PrintConsole {
@@ -26,7 +26,7 @@ constexpr int kWidth = kConsoleColumns * kCellPixels;
 constexpr int kHeight = kConsoleRows * kCellPixels;
 
 SDL_Window* g_window = nullptr;
-SDL_Surface* g_frame = nullptr;
+SDL_Surface* g_framebuffer = nullptr;
 SDL_Surface* g_glyphs = nullptr;
 SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
 PrintConsole g_console;
@@ -34,10 +34,15 @@ std::uint64_t g_drawnChanges = 0;
 FILE* g_consoleOut = nullptr;
 FILE* g_savedStdout = nullptr;
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "chip8: %s: %s\n", what, SDL_GetError());
+// The one way the picker's start fails: one line on standard error, and the end of the program.
+[[noreturn]] void failToStart(const std::string& line) {
+    std::fprintf(stderr, "chip8: %s\n", line.c_str());
     SDL_Quit();
-    std::exit(EXIT_FAILURE);
+    std::exit(kExitNoScreen);
+}
+
+[[noreturn]] void failWithSdlError(const char* what) {
+    failToStart(std::string(what) + ": " + SDL_GetError());
 }
 
 // SDL falls back to a driver without a screen when it finds no display; that is a failure unless
@@ -55,18 +60,18 @@ bool headlessAsked() {
 // The framebuffer at the size `to` of the window's surface. Scaled down by the nearest neighbour, text
 // would lose whole rows and columns of pixels (the bar of an e, a hyphen), so below its own size it is
 // filtered; SDL's filter works between surfaces of one 32-bit format, and the result is blitted.
-void showFrame(SDL_Surface* shown, SDL_Rect to) {
+void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
     if (to.w >= kWidth) {
-        SDL_BlitScaled(g_frame, nullptr, shown, &to);
+        SDL_BlitScaled(g_framebuffer, nullptr, shown, &to);
         return;
     }
     if (g_scaled == nullptr || g_scaled->w != to.w || g_scaled->h != to.h) {
         SDL_FreeSurface(g_scaled);
-        g_scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, g_frame->format->format);
+        g_scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, g_framebuffer->format->format);
         SDL_SetSurfaceBlendMode(g_scaled, SDL_BLENDMODE_NONE);
     }
-    if (g_scaled == nullptr || SDL_SoftStretchLinear(g_frame, nullptr, g_scaled, nullptr) != 0) {
-        SDL_BlitScaled(g_frame, nullptr, shown, &to);
+    if (g_scaled == nullptr || SDL_SoftStretchLinear(g_framebuffer, nullptr, g_scaled, nullptr) != 0) {
+        SDL_BlitScaled(g_framebuffer, nullptr, shown, &to);
         return;
     }
     SDL_BlitSurface(g_scaled, nullptr, shown, &to);
@@ -88,76 +93,35 @@ void restoreStdout() {
 
 } // namespace
 
-void gfxInitDefault() {
-    layerStart();
+void openPickerWindow() {
     if (g_window != nullptr) {
         return;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        fail("cannot open a display");
+        failWithSdlError("cannot open a display");
     }
     if (!headlessAsked() && headlessDriver()) {
         SDL_SetError("none found (SDL_VIDEODRIVER=dummy runs without one)");
-        fail("cannot open a display");
+        failWithSdlError("cannot open a display");
     }
     g_window = SDL_CreateWindow("chip8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
     if (g_window == nullptr) {
-        fail("cannot open a window");
+        failWithSdlError("cannot open a window");
     }
-    g_frame = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (g_frame == nullptr) {
-        fail("cannot make the framebuffer");
+    g_framebuffer = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (g_framebuffer == nullptr) {
+        failWithSdlError("cannot make the framebuffer");
     }
-    SDL_FillRect(g_frame, nullptr, SDL_MapRGB(g_frame->format, 0, 0, 0));
+    SDL_FillRect(g_framebuffer, nullptr, SDL_MapRGB(g_framebuffer->format, 0, 0, 0));
 }
 
-void gfxFlushBuffers() {
-    if (g_frame != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
-        drawConsole(g_console.text, g_glyphs, g_frame);
-        g_drawnChanges = g_console.text.changes;
-    }
-}
-
-void gfxSwapBuffers() {
-    SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
-    if (shown == nullptr || g_frame == nullptr) {
-        return;
-    }
-    forgetPicture();
-    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-    showFrame(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
-    SDL_UpdateWindowSurface(g_window);
-}
-
-void gfxWaitForVsync() {
-    endFrame(g_window, g_consoleOut != nullptr ? &g_console.text : nullptr);
-}
-
-void gfxExit() {
-    restoreStdout();
-    forgetPicture();
-    SDL_FreeSurface(g_glyphs);
-    g_glyphs = nullptr;
-    SDL_FreeSurface(g_scaled);
-    g_scaled = nullptr;
-    SDL_FreeSurface(g_frame);
-    g_frame = nullptr;
-    if (g_window != nullptr) {
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-    }
-    forgetController();
-    SDL_Quit();
-}
-
-PrintConsole* consoleInit(PrintConsole*) {
-    layerStart();
+PrintConsole* startConsole() {
     if (g_glyphs == nullptr) {
-        g_glyphs = loadGlyphs();
+        std::string error;
+        g_glyphs = loadGlyphs(error);
         if (g_glyphs == nullptr) {
-            SDL_Quit();
-            std::exit(EXIT_FAILURE);
+            failToStart(error);
         }
     }
     g_console.text.Clear();
@@ -174,11 +138,48 @@ PrintConsole* consoleInit(PrintConsole*) {
     return &g_console;
 }
 
-void consoleClear() {
+void clearConsole() {
     g_console.text.Clear();
-    gfxFlushBuffers();
-    gfxSwapBuffers();
-    gfxWaitForVsync();
+}
+
+void drawConsoleChanges() {
+    if (g_framebuffer != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
+        drawConsole(g_console.text, g_glyphs, g_framebuffer);
+        g_drawnChanges = g_console.text.changes;
+    }
+}
+
+void showFramebuffer() {
+    SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
+    if (shown == nullptr || g_framebuffer == nullptr) {
+        return;
+    }
+    forgetPicture();
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+    showFramebufferIn(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
+    SDL_UpdateWindowSurface(g_window);
+}
+
+void closePickerWindow() {
+    restoreStdout();
+    SDL_FreeSurface(g_glyphs);
+    g_glyphs = nullptr;
+    SDL_FreeSurface(g_scaled);
+    g_scaled = nullptr;
+    SDL_FreeSurface(g_framebuffer);
+    g_framebuffer = nullptr;
+    if (g_window != nullptr) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+}
+
+SDL_Window* pickerWindow() {
+    return g_window;
+}
+
+const TextConsole* consoleShown() {
+    return g_consoleOut != nullptr ? &g_console.text : nullptr;
 }
 
 std::string desktopConsoleText() {

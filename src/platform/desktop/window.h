@@ -1,8 +1,21 @@
-// The picker's window: its framebuffer, with the text console drawn on it, scaled to fit.
+// The picker's window: its framebuffer, with the text console drawn on it, scaled to fit, and standard
+// output directed to the console while it is up.
 #pragma once
 
-#include <string>
+struct PrintConsole;
+struct SDL_Window;
+struct TextConsole;
 
-// The console's text grid, as in the console text capture: 45 lines, each without its trailing
-// blanks, a byte shown as a box written as "\u25a1".
-std::string desktopConsoleText();
+// Starts SDL's video and makes the window, full screen, with a black framebuffer; once. A failure is
+// one line on standard error and the end of the program.
+void openPickerWindow();
+// Loads the console's font, blanks the console and sends standard output to it; the font once.
+PrintConsole* startConsole();
+void clearConsole();
+void drawConsoleChanges(); // draws the console onto the framebuffer if it changed since the last time
+void showFramebuffer();    // shows the framebuffer in the window, scaled to fit
+// Sends standard output back where it went, and frees the window and its surfaces.
+void closePickerWindow();
+
+SDL_Window* pickerWindow();        // null when there is none
+const TextConsole* consoleShown(); // the console while standard output goes to it, else null

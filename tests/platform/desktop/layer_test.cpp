@@ -2,8 +2,7 @@
 #include "desktop/clock.h"
 #include "desktop/controller.h"
 #include "desktop/script.h"
-#include "desktop/settings.h"
-#include "desktop/window.h"
+#include "desktop/testing.h"
 #include "runtime.h"
 #include "test_support.h"
 
@@ -126,14 +125,14 @@ TEST(Scans, NewlyPressedOnlyAtTheFirstSnapshotThatHoldsIt) {
     ASSERT_TRUE(desktopSetInputScript("0\n1 A\n3 A B\n5 B\n"));
     std::int64_t seenAt = -1;
     int downs = 0;
-    while (desktopNow() < 20'000'000) {
+    while (clockNow() < 20'000'000) {
         hidScanInput();
         if (hidKeysDown(CONTROLLER_P1_AUTO) != 0) {
             EXPECT_EQ(hidKeysDown(CONTROLLER_P1_AUTO), KEY_A);
             ++downs;
         }
         if (seenAt < 0 && hidKeysHeld(CONTROLLER_P1_AUTO) == KEY_A) {
-            seenAt = desktopNow();
+            seenAt = clockNow();
         }
     }
     EXPECT_EQ(downs, 1);
@@ -143,8 +142,8 @@ TEST(Scans, NewlyPressedOnlyAtTheFirstSnapshotThatHoldsIt) {
     for (const auto& e : expected) {
         gfxWaitForVsync();
         hidScanInput();
-        EXPECT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), e[0]) << desktopFrame();
-        EXPECT_EQ(hidKeysDown(CONTROLLER_P1_AUTO), e[1]) << desktopFrame();
+        EXPECT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), e[0]) << frameAt(clockNow());
+        EXPECT_EQ(hidKeysDown(CONTROLLER_P1_AUTO), e[1]) << frameAt(clockNow());
     }
 }
 
@@ -179,7 +178,7 @@ TEST(Scans, EveryScanOnTheVirtualClockFollowsTheRefreshRule) {
             held = scripted(now * 60 / 1'000'000'000);
         }
         hidScanInput();
-        ASSERT_EQ(desktopNow(), now);
+        ASSERT_EQ(clockNow(), now);
         ASSERT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), held) << now;
         ASSERT_EQ(hidKeysDown(CONTROLLER_P1_AUTO), down) << now;
     }
@@ -198,7 +197,7 @@ TEST(Scans, RealClockStillRefreshesAboutEveryMillisecond) {
         for (int i = 0; i < 1000 && hidKeysHeld(CONTROLLER_P1_AUTO) == 0; ++i) {
             hidScanInput();
         }
-        now = desktopNow();
+        now = clockNow();
     }
     EXPECT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), KEY_A);
     EXPECT_GE(now, pressedAt);
@@ -214,9 +213,9 @@ TEST(Scans, StartUpTimeCostsTheScriptNoFrames) {
     hidScanInput();
     usleep(300'000); // eighteen frames
     gfxWaitForVsync();
-    EXPECT_EQ(desktopFrame(), 1);
+    EXPECT_EQ(frameAt(clockNow()), 1);
     std::uint64_t seen = 0;
-    while (desktopFrame() < 4) {
+    while (frameAt(clockNow()) < 4) {
         hidScanInput();
         seen |= hidKeysHeld(CONTROLLER_P1_AUTO);
     }
@@ -255,35 +254,35 @@ TEST(Pacing, VirtualClockStepsAlongTheGrid) {
     desktopUseVirtualClock(true);
     gfxInitDefault();
     consoleInit(nullptr);
-    EXPECT_EQ(desktopNow(), 0);
+    EXPECT_EQ(clockNow(), 0);
     gfxWaitForVsync();
-    EXPECT_EQ(desktopNow(), frameStartNs(1));
+    EXPECT_EQ(clockNow(), frameStartNs(1));
     for (int scan = 0; scan < 1500; ++scan) {
         hidScanInput(); // 15 ms of scans
     }
     gfxWaitForVsync();
-    EXPECT_EQ(desktopNow(), frameStartNs(2));
+    EXPECT_EQ(clockNow(), frameStartNs(2));
     consoleClear();
-    EXPECT_EQ(desktopNow(), frameStartNs(3));
+    EXPECT_EQ(clockNow(), frameStartNs(3));
     for (int frame = 4; frame <= 60; ++frame) {
         gfxWaitForVsync();
     }
-    EXPECT_EQ(desktopNow(), 1'000'000'000);
+    EXPECT_EQ(clockNow(), 1'000'000'000);
     gfxExit();
 }
 
 TEST(Pacing, RealClockNeverReturnsBeforeTheTick) {
     gfxWaitForVsync();
-    const std::int64_t start = desktopNow();
-    std::int64_t frame = desktopFrame();
+    const std::int64_t start = clockNow();
+    std::int64_t frame = frameAt(clockNow());
     for (int i = 0; i < 6; ++i) {
-        const std::int64_t before = desktopFrame();
+        const std::int64_t before = frameAt(clockNow());
         gfxWaitForVsync();
-        EXPECT_GT(desktopFrame(), before);
-        EXPECT_GE(desktopNow(), frameStartNs(before + 1));
-        frame = desktopFrame();
+        EXPECT_GT(frameAt(clockNow()), before);
+        EXPECT_GE(clockNow(), frameStartNs(before + 1));
+        frame = frameAt(clockNow());
     }
-    EXPECT_GE(desktopNow() - start, 5 * 1'000'000'000LL / 60);
+    EXPECT_GE(clockNow() - start, 5 * 1'000'000'000LL / 60);
     EXPECT_GE(frame, 6);
 }
 

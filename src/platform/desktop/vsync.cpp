@@ -1,10 +1,10 @@
-#include "frame.h"
+#include "vsync.h"
 
 #include "clock.h"
 #include "controller.h"
 #include "fullscreen.h"
 #include "recorder.h"
-#include "runtime.h"
+#include "testing.h"
 
 #include <SDL.h>
 
@@ -19,7 +19,7 @@ void endFrame(SDL_Window* window, const TextConsole* console) {
     SDL_Surface* shown = nullptr;
     if (window != nullptr) {
         g_lastWindow = SDL_GetWindowID(window);
-        fitWindow(window);
+        settleWindow(window);
         shown = SDL_GetWindowSurface(window);
     }
     const std::int64_t frame = clockNextTick();
@@ -42,17 +42,11 @@ void followWindowChanges() {
     // Looked up by its ID: the window may be gone, and SDL with it.
     SDL_Window* window =
         g_lastWindow != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(g_lastWindow) : nullptr;
-    if (window != nullptr && fitWindow(window)) {
+    if (window != nullptr && settleWindow(window)) {
         endFrame(window, nullptr);
     }
 }
 
 void desktopSetFrameHook(void (*hook)(std::int64_t frame)) {
     g_frameHook = hook;
-}
-
-// SDL's present on the desktop does not wait for the display, so the frame ends here.
-void afterPresent(SDL_Renderer* renderer) {
-    forgetPicture();
-    endFrame(renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr, nullptr);
 }

@@ -1,7 +1,7 @@
 // The console runtime's services, under the console runtime's own names and values: the loop check,
 // controller input, the picker's framebuffer and text console, and the SD card. The front end includes
 // only this header. Exactly one implementation is linked into a binary; the desktop one, built on
-// SDL2, lives in desktop/.
+// SDL2, lives in src/platform/desktop/.
 #pragma once
 
 #include <cstdint>

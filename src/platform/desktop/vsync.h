@@ -1,4 +1,5 @@
-// The end of a displayed frame, the one place where the layer's frames end.
+// The display's vertical sync on the desktop: the end of a displayed frame, the one place where the
+// layer's frames end.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,5 @@ void endFrame(SDL_Window* window, const TextConsole* console);
 
 // Carries out F11 when it was pressed since the last call, and follows a change of the window's size:
 // the window shown last changes between full screen and a window, and where that changed what it
-// shows, its picture is shown again, fitted, as a frame of its own. Called at the top of every pass
-// of either loop.
+// shows, its picture is shown again, fitted, as a frame of its own. Called by every full loop check.
 void followWindowChanges();
-
-// Called at the end of every displayed frame with its frame number, after the recorder.
-void desktopSetFrameHook(void (*hook)(std::int64_t frame));

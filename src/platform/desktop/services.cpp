@@ -1,0 +1,103 @@
+// The desktop implementation of the platform layer: each service the front end calls, in the shared
+// header's order, as calls into the layer's units.
+#include "runtime.h"
+
+#include "clock.h"
+#include "controller.h"
+#include "fullscreen.h"
+#include "recorder.h"
+#include "settings.h"
+#include "start.h"
+#include "vsync.h"
+#include "window.h"
+
+#include <SDL.h>
+
+namespace {
+
+// Out of line, so that the quiet pass's check stays small enough to be inlined into the loops.
+[[gnu::noinline]] bool loopGoesOn() {
+    static bool ended = false;
+    layerStart();
+    const bool scriptEnded = clockDue().quit;
+    if (quitRequested() || stopSignalled() || scriptEnded) {
+        if (!ended) {
+            ended = true;
+            recordExit();
+        }
+        return false;
+    }
+    followWindowChanges();
+    return true;
+}
+
+} // namespace
+
+bool appletMainLoop() {
+    if (clockQuiet() && !stopSignalled()) [[likely]] {
+        return true;
+    }
+    return loopGoesOn();
+}
+
+void hidScanInput() {
+    if (clockQuietScan()) [[likely]] {
+        return;
+    }
+    scanControls();
+}
+
+std::uint64_t hidKeysDown(HidControllerID) {
+    return buttonsDown();
+}
+
+std::uint64_t hidKeysHeld(HidControllerID) {
+    return buttonsHeld();
+}
+
+void gfxInitDefault() {
+    layerStart();
+    openPickerWindow();
+}
+
+void gfxFlushBuffers() {
+    drawConsoleChanges();
+}
+
+void gfxSwapBuffers() {
+    showFramebuffer();
+}
+
+void gfxWaitForVsync() {
+    endFrame(pickerWindow(), consoleShown());
+}
+
+void gfxExit() {
+    closePickerWindow();
+    forgetPicture();
+    forgetController();
+    SDL_Quit();
+}
+
+PrintConsole* consoleInit(PrintConsole*) {
+    layerStart();
+    return startConsole();
+}
+
+void consoleClear() {
+    clearConsole();
+    gfxFlushBuffers();
+    gfxSwapBuffers();
+    gfxWaitForVsync();
+}
+
+const char* sdCardRoot() {
+    layerStart();
+    return cardRoot();
+}
+
+// SDL's present on the desktop does not wait for the display, so the frame ends here.
+void afterPresent(SDL_Renderer* renderer) {
+    forgetPicture();
+    endFrame(renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr, nullptr);
+}

@@ -1,0 +1,28 @@
+// What the layer's tests, and the benchmarks, reach into: the settings set in-process, the end of each
+// displayed frame, and the picker console's text, shown and recorded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void desktopSetCardFolder(const char* folder);
+void desktopUseVirtualClock(bool on);
+// Replaces the input script by the one in text; on a bad line, writes it to standard error, keeps
+// the script it had and returns false.
+bool desktopSetInputScript(const char* text);
+
+// Called at the end of every displayed frame with its frame number, after the recorder.
+void desktopSetFrameHook(void (*hook)(std::int64_t frame));
+
+// The console's text grid, as in the console text capture: 45 lines, each without its trailing
+// blanks, a byte shown as a box written as "\u25a1".
+std::string desktopConsoleText();
+
+struct ConsoleSnapshot {
+    std::int64_t frame;
+    std::string text;
+};
+// While on, every console text shown at a vertical sync that differs from the previous one is kept.
+void desktopRecordConsole(bool on);
+const std::vector<ConsoleSnapshot>& desktopConsoleSnapshots();
