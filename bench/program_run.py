@@ -1,20 +1,31 @@
 #!/usr/bin/env python3
-"""The running program on a private Xvfb with the machine otherwise busy: presents per second of a
-drawing ROM over a stretch of seconds, when the picker's first frame was recorded, and the peak of
-resident memory.
+"""The running program on a private Xvfb, three measures of it (MEASURE, presents by default):
 
-Runs itself again under tests/with-xvfb.sh at the screen size asked for. There it starts the CPU-heavy
-job (one `sha256sum /dev/zero` for each core, unless --hogs says how many), then the release build's
-chip8 on the real clock, picking bench/roms/draw.asm's ROM with a scripted A and quitting after the
-stretch and a few seconds more. The ROM presents a full frame at every refresh and beeps once for
+presents: with the machine otherwise busy, presents per second of a drawing ROM over a stretch of
+seconds, when the picker's first frame was recorded, and the peak of resident memory. It starts the
+CPU-heavy job (one `sha256sum /dev/zero` for each core, unless --hogs says how many), then the release
+build's chip8 on the real clock, picking bench/roms/draw.asm's ROM with a scripted A and quitting after
+the stretch and a few seconds more. The ROM presents a full frame at every refresh and beeps once for
 every present; standard output is line-buffered by stdbuf, and the beeps are timed as they arrive.
 Presents per second are the beeps from 2 s after the first one, over the stretch. The picker's first
 frame is when the console text capture is first written: at the refresh that ends the first frame,
 one tick (16.7 ms) after it was shown. Memory is the process's VmHWM, read until it ends.
 
-SDL_FRAMEBUFFER_ACCELERATION and the other settings of the environment are passed on to the program.
+startup: from exec to the first picture that the program's window gets on the X server (bench/xwatch.py),
+for each --program (the build's chip8 unless named) and for its limit, the build's minimal_window (one
+SDL window of the picker's size, presented once), run in turn, --runs times; each run's time over the
+limit's in the same round, with the median and range of each.
 
-Usage: program_run.py [--build build/release] [--screen 1280x720] [--seconds 30] [--hogs N]
+idle: the CPU time that the picker takes while nothing changes on its screen, as a share of one core:
+utime and stime of /proc/PID/stat over --seconds, from two seconds after its first picture; the X
+server's beside it. Each --program in turn, --runs times.
+
+Runs itself again under tests/with-xvfb.sh at the screen size asked for, and with --wm under
+tests/with-wm.sh there too (openbox). SDL_FRAMEBUFFER_ACCELERATION and the other settings of the
+environment are passed on to the program.
+
+Usage: program_run.py [--build build/release] [--screen 1280x720] [--wm] [--seconds S] [--hogs N]
+                      [--runs N] [--program PATH ...] [presents|startup|idle]
 """
 import argparse
 import os
@@ -22,10 +33,15 @@ import pathlib
 import subprocess
 import sys
 import tempfile
+import signal
+import statistics
 import threading
 import time
 
+import xwatch
+
 UNDER_XVFB = "CHIP8_RUN_UNDER_XVFB"
+FIRST_PICTURE_TIMEOUT_S = 10
 PRESS_FRAME = 5  # the picker takes the ROM at this frame
 SETTLE_S = 2  # after the first beep, before the stretch counted
 
@@ -45,7 +61,7 @@ def watch(pid, console, seen):
         time.sleep(0.005 if "console" not in seen else 0.1)
 
 
-def run(args):
+def presents(args):
     build = args.build.resolve()
     hogs = [subprocess.Popen(["sha256sum", "/dev/zero"], stdout=subprocess.DEVNULL)
             for _ in range(args.hogs if args.hogs is not None else os.cpu_count())]
@@ -87,19 +103,141 @@ def run(args):
     print(f"peak resident memory {seen.get('hwm_kb', 0) / 1024:.1f} MiB")
 
 
+def end(process):
+    """Asks the process to end as SIGTERM does, then makes sure it has."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def card_env(build):
+    """The program on the draw ROM's card, with nothing scripted: the picker waits."""
+    env = dict(os.environ, CHIP8_SDCARD=str(build / "bench/card-draw"))
+    for name in ("CHIP8_VIRTUAL_CLOCK", "CHIP8_INPUT_SCRIPT", "CHIP8_CAPTURE_FRAMES", "CHIP8_CONSOLE_TEXT"):
+        env.pop(name, None)
+    return env
+
+
+def first_picture(watcher, command, env):
+    """Starts command; returns the running process and the seconds from exec to its first picture."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL)
+    shown = watcher.first_picture(process.pid, FIRST_PICTURE_TIMEOUT_S)
+    if shown is None:
+        end(process)
+        sys.exit(f"program_run: {command[0]} showed no picture within {FIRST_PICTURE_TIMEOUT_S} s")
+    return process, shown - start
+
+
+def span(values, unit=1, digits=1):
+    return (f"median {statistics.median(values) * unit:.{digits}f} (range {min(values) * unit:.{digits}f} to "
+            f"{max(values) * unit:.{digits}f})")
+
+
+def wait_for_window_manager(watcher):
+    deadline = time.perf_counter() + 10
+    while not watcher.window_manager_runs():
+        if time.perf_counter() > deadline:
+            sys.exit("program_run: no window manager started")
+        time.sleep(0.02)
+
+
+def setting(args):
+    return f"screen {args.screen}, {'under openbox' if args.wm else 'no window manager'}"
+
+
+def startup(args):
+    build = args.build.resolve()
+    limit = str(build / "bench/minimal_window")
+    programs = args.program or [str(build / "src/chip8")]
+    watcher = xwatch.FirstPicture()
+    if args.wm:
+        wait_for_window_manager(watcher)
+    times = {command: [] for command in [limit, *programs]}
+    ratios = {program: [] for program in programs}
+    env = card_env(build)
+    for _ in range(args.runs):
+        for command in times:
+            process, seconds = first_picture(watcher, [command], env)
+            end(process)
+            times[command].append(seconds)
+        for program in programs:
+            ratios[program].append(times[program][-1] / times[limit][-1])
+    watcher.close()
+    print(f"exec to first picture, {setting(args)}, {args.runs} rounds")
+    for command, values in times.items():
+        print(f"{command}: {span(values, 1000)} ms")
+    for program, values in ratios.items():
+        print(f"{program} / minimal_window: {span(values, digits=2)}")
+
+
+def cpu_seconds(pid):
+    """utime + stime of the process, all its threads, in seconds."""
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def x_server_pid():
+    """The Xvfb that tests/with-xvfb.sh started beside this process."""
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            name, rest = stat.read_text().split(") ", 1)
+        except OSError:
+            continue
+        if name.endswith("(Xvfb") and int(rest.split()[1]) == os.getppid():
+            return int(stat.parent.name)
+    return None
+
+
+def idle(args):
+    build = args.build.resolve()
+    programs = args.program or [str(build / "src/chip8")]
+    watcher = xwatch.FirstPicture()
+    if args.wm:
+        wait_for_window_manager(watcher)
+    server = x_server_pid()
+    shares = {program: [] for program in programs}
+    server_shares = {program: [] for program in programs}
+    for _ in range(args.runs):
+        for program in programs:
+            process, _ = first_picture(watcher, [program], card_env(build))
+            time.sleep(2)
+            before = (time.perf_counter(), cpu_seconds(process.pid), cpu_seconds(server) if server else 0)
+            time.sleep(args.seconds)
+            after = (time.perf_counter(), cpu_seconds(process.pid), cpu_seconds(server) if server else 0)
+            end(process)
+            wall = after[0] - before[0]
+            shares[program].append((after[1] - before[1]) / wall)
+            server_shares[program].append((after[2] - before[2]) / wall)
+    watcher.close()
+    print(f"idle picker's CPU over {args.seconds} s, % of a core, {setting(args)}, {args.runs} rounds")
+    for program in programs:
+        print(f"{program}: {span(shares[program], 100)} %; the X server: {span(server_shares[program], 100)} %")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("measure", nargs="?", choices=["presents", "startup", "idle"], default="presents")
     parser.add_argument("--build", type=pathlib.Path, default=pathlib.Path("build/release"))
     parser.add_argument("--screen", default="1280x720")
-    parser.add_argument("--seconds", type=int, default=30)
+    parser.add_argument("--wm", action="store_true", help="under a window manager (openbox)")
+    parser.add_argument("--seconds", type=int, help="presents: 30 s counted (default); idle: 10 s")
     parser.add_argument("--hogs", type=int)
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--program", action="append", help="startup and idle: a chip8 binary, once for each")
     args = parser.parse_args()
+    if args.seconds is None:
+        args.seconds = 10 if args.measure == "idle" else 30
     if os.environ.get(UNDER_XVFB) != args.screen:
         root = pathlib.Path(__file__).resolve().parent.parent
         env = dict(os.environ, **{UNDER_XVFB: args.screen})
-        sys.exit(subprocess.run([str(root / "tests/with-xvfb.sh"), args.screen, sys.executable, *sys.argv],
+        wm = [str(root / "tests/with-wm.sh")] if args.wm else []
+        sys.exit(subprocess.run([str(root / "tests/with-xvfb.sh"), args.screen, *wm, sys.executable, *sys.argv],
                                 env=env).returncode)
-    run(args)
+    {"presents": presents, "startup": startup, "idle": idle}[args.measure](args)
 
 
 if __name__ == "__main__":

@@ -26,6 +26,14 @@ SDL_Rect pictureIn(const SDL_Surface* surface) {
     return fitted(16, 9, SDL_Rect{0, 0, surface->w, surface->h});
 }
 
+// Marks a window made to cover the display without SDL's full screen, where no window manager runs.
+constexpr const char* kCoversDisplay = "covers the display";
+
+bool fullScreen(SDL_Window* window) {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 ||
+           SDL_GetWindowData(window, kCoversDisplay) != nullptr;
+}
+
 void switchMode(SDL_Window* window) {
     const int display = SDL_GetWindowDisplayIndex(window);
     if (g_fullscreen) {
@@ -34,6 +42,7 @@ void switchMode(SDL_Window* window) {
         return;
     }
     SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowData(window, kCoversDisplay, nullptr);
     SDL_SetWindowResizable(window, SDL_TRUE);
     // Without a window manager nothing gives a window its windowed size back, and one made 0 x 0 for
     // full screen has none: it is set here, no larger than the display has room for.
@@ -85,6 +94,22 @@ bool managed(Display* display) {
            (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
+// Whether SDL's video runs on an X server that no window manager manages; asked on a connection of
+// our own, as SDL's is reached only through a window.
+bool unmanagedX11() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
+        return false;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const bool unmanaged = !managed(display);
+    XCloseDisplay(display);
+    return unmanaged;
+}
+
 // SDL makes an X window full screen by asking the window manager, then reports the display's size
 // whether or not one answered. With none, the X window keeps the size it was made with (1 x 1 for
 // one made 0 x 0) while SDL draws for the whole display, so the screen stays black. Where no client
@@ -123,7 +148,7 @@ bool placeUnmanaged(SDL_Window* window) {
 // Switches the window to the mode chosen, keeping the picture it showed, where F11 has chosen one that
 // the window is not in. True when it switched.
 bool enterChosenMode(SDL_Window* window) {
-    if (!g_chosen || ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) == g_fullscreen) {
+    if (!g_chosen || fullScreen(window) == g_fullscreen) {
         return false;
     }
     SDL_Surface* shown = g_picture == nullptr ? SDL_GetWindowSurface(window) : nullptr;
@@ -143,6 +168,20 @@ bool keptPictureOutdated(SDL_Window* window, bool moved) {
 }
 
 } // namespace
+
+SDL_Window* makeFullScreenWindow(const char* title, int width, int height) {
+    SDL_Rect display{};
+    if (unmanagedX11() && SDL_GetDisplayBounds(0, &display) == 0) {
+        SDL_Window* window =
+            SDL_CreateWindow(title, display.x, display.y, display.w, display.h, SDL_WINDOW_RESIZABLE);
+        if (window != nullptr) {
+            SDL_SetWindowData(window, kCoversDisplay, window);
+        }
+        return window;
+    }
+    return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                            SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+}
 
 void toggleFullscreen() {
     g_fullscreen = !g_fullscreen;

@@ -5,6 +5,11 @@
 
 struct SDL_Window;
 
+// Makes a shown window that covers the display, of the given size when it leaves full screen. Where no
+// window manager runs on the X server, SDL would wait a tenth of a second for one to make the window full
+// screen: there the window is made at the display's place and size instead, and counts as full screen.
+SDL_Window* makeFullScreenWindow(const char* title, int width, int height);
+
 // F11: the windows shown from now on go into a window if they were full screen, and the other way
 // round. A window is 1280 x 720 at first (smaller where the display is), afterwards the size it last
 // had.

@@ -104,8 +104,7 @@ void openPickerWindow() {
         SDL_SetError("none found (SDL_VIDEODRIVER=dummy runs without one)");
         failWithSdlError("cannot open a display");
     }
-    g_window = SDL_CreateWindow("chip8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+    g_window = makeFullScreenWindow("chip8", kWidth, kHeight);
     if (g_window == nullptr) {
         failWithSdlError("cannot open a window");
     }

@@ -1,0 +1,142 @@
+"""A program's window on the X server that DISPLAY names, watched from outside the program: when it is
+first drawn on. Through Xlib and the DAMAGE extension, loaded with ctypes (libX11 and libXdamage, which
+SDL's and Mesa's packages bring).
+
+Every window made at the top of the tree from the watcher's start on is watched for its first drawing;
+the one counted is the first window, whose _NET_WM_PID is the program's, to be drawn on. A window with
+no background of its own, such as SDL's, is first drawn on when the program puts its first picture there.
+"""
+import ctypes
+import select
+import time
+
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
+CREATE_NOTIFY = 16
+DAMAGE_REPORT_NON_EMPTY = 3
+XA_CARDINAL = 6
+
+
+class _CreateEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
+class _DamageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong)]
+
+
+class _Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("create", _CreateEvent), ("damage", _DamageEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+# A window may be gone before it is watched or asked about: such errors are expected, and ignored.
+_ignore_errors = _ERROR_HANDLER(lambda display, error: 0)
+
+
+def _libraries():
+    x11 = ctypes.CDLL("libX11.so.6")
+    damage = ctypes.CDLL("libXdamage.so.1")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_Event)]
+    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+        ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_Attributes)]
+    damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+    damage.XDamageCreate.restype = ctypes.c_ulong
+    damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    return x11, damage
+
+
+class FirstPicture:
+    """Watches from its making on; first_picture(pid) then waits for that program's first picture."""
+
+    def __init__(self):
+        self.x11, self.damage = _libraries()
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("no X server: DISPLAY names none")
+        self.x11.XSetErrorHandler(_ignore_errors)
+        event_base = ctypes.c_int()
+        error_base = ctypes.c_int()
+        if not self.damage.XDamageQueryExtension(self.display, ctypes.byref(event_base),
+                                                 ctypes.byref(error_base)):
+            raise RuntimeError("the X server has no DAMAGE extension")
+        self.damage_notify = event_base.value
+        self.root = self.x11.XDefaultRootWindow(self.display)
+        self.pid_atom = self.x11.XInternAtom(self.display, b"_NET_WM_PID", 0)
+        self.x11.XSelectInput(self.display, self.root, SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XSync(self.display, 0)  # watching before the program starts
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+    def window_manager_runs(self):
+        """Whether a client has the root window's SubstructureRedirect, as only a window manager may."""
+        attributes = _Attributes()
+        return (self.x11.XGetWindowAttributes(self.display, self.root, ctypes.byref(attributes)) != 0 and
+                attributes.all_event_masks & SUBSTRUCTURE_REDIRECT_MASK != 0)
+
+    def _pid_of(self, window):
+        kind = ctypes.c_ulong()
+        size = ctypes.c_int()
+        count = ctypes.c_ulong()
+        after = ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        found = self.x11.XGetWindowProperty(self.display, window, self.pid_atom, 0, 1, 0, XA_CARDINAL,
+                                            ctypes.byref(kind), ctypes.byref(size), ctypes.byref(count),
+                                            ctypes.byref(after), ctypes.byref(data)) == 0
+        pid = None
+        if found and data.value:
+            if count.value == 1 and size.value == 32:
+                pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[0]
+            self.x11.XFree(data)
+        return pid
+
+    def first_picture(self, pid, timeout):
+        """The time.perf_counter() at which a window of the process pid was first drawn on; None if none
+        was within timeout seconds."""
+        deadline = time.perf_counter() + timeout
+        event = _Event()
+        connection = self.x11.XConnectionNumber(self.display)
+        while True:
+            while self.x11.XPending(self.display) > 0:
+                self.x11.XNextEvent(self.display, ctypes.byref(event))
+                if event.type == CREATE_NOTIFY and event.create.parent == self.root:
+                    self.damage.XDamageCreate(self.display, event.create.window, DAMAGE_REPORT_NON_EMPTY)
+                elif event.type == self.damage_notify and self._pid_of(event.damage.drawable) == pid:
+                    return time.perf_counter()
+            left = deadline - time.perf_counter()
+            if left <= 0:
+                return None
+            select.select([connection], [], [], left)
