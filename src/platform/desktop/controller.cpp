@@ -71,6 +71,7 @@ SDL_GameController* g_controller = nullptr;
 bool g_quit = false;
 bool g_fullscreenToggle = false;
 bool g_resized = false;
+bool g_exposed = false;
 std::uint64_t g_held = 0;
 std::uint64_t g_down = 0;
 
@@ -123,6 +124,9 @@ void handle(const SDL_Event& event) {
         }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             g_resized = true;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            g_exposed = true;
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -178,6 +182,12 @@ bool takeResize() {
     const bool resized = g_resized;
     g_resized = false;
     return resized;
+}
+
+bool takeExposure() {
+    const bool exposed = g_exposed;
+    g_exposed = false;
+    return exposed;
 }
 
 void forgetController() {

@@ -10,6 +10,7 @@ void pumpEvents();
 bool quitRequested();        // the window was closed, Escape pressed or SDL told to quit
 bool takeFullscreenToggle(); // F11 was pressed an odd number of times since the last call
 bool takeResize();           // a window changed its size since the last call
+bool takeExposure();         // a window was exposed: its picture is to be sent again, since the last call
 void forgetController();     // before the layer shuts SDL down
 
 // A full scan of the controls, where the clock has no quiet scan left: the snapshot refreshed when the

@@ -205,3 +205,7 @@ void forgetPicture() {
     SDL_FreeSurface(g_picture);
     g_picture = nullptr;
 }
+
+bool pictureKept() {
+    return g_picture != nullptr;
+}

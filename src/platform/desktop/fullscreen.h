@@ -24,3 +24,4 @@ void toggleFullscreen();
 bool settleWindow(SDL_Window* window);
 
 void forgetPicture(); // the program drew a picture of its own: the one kept is let go
+bool pictureKept();   // a picture shown before a change of mode is kept, not yet replaced by the program's

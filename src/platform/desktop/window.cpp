@@ -3,6 +3,7 @@
 #include "window.h"
 
 #include "console.h"
+#include "controller.h"
 #include "exit_status.h"
 #include "fitted.h"
 #include "fullscreen.h"
@@ -31,6 +32,7 @@ SDL_Surface* g_glyphs = nullptr;
 SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
 PrintConsole g_console;
 std::uint64_t g_drawnChanges = 0;
+bool g_framebufferChanged = false; // since it was last shown
 FILE* g_consoleOut = nullptr;
 FILE* g_savedStdout = nullptr;
 
@@ -77,6 +79,16 @@ void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
     SDL_BlitSurface(g_scaled, nullptr, shown, &to);
 }
 
+// Scaling the picture and sending it to the X server costs far more than the rest of an idle frame:
+// it is sent again only when it changed, when the window's surface is a new one (SDL makes another at
+// a change of size or mode; ours carry a mark), when the window was exposed, and while the picture that
+// F11 kept is shown in place of the framebuffer's. Until then the surface holds what was last sent,
+// which is what each frame records.
+bool pictureNeeded(const SDL_Surface* shown) {
+    const bool exposed = takeExposure();
+    return g_framebufferChanged || shown->userdata != &g_framebuffer || exposed || pictureKept();
+}
+
 ssize_t writeToConsole(void*, const char* bytes, size_t count) {
     g_console.text.Write(bytes, count);
     return static_cast<ssize_t>(count);
@@ -112,7 +124,10 @@ void openPickerWindow() {
     if (g_framebuffer == nullptr) {
         failWithSdlError("cannot make the framebuffer");
     }
+    // Opaque throughout, so it is copied rather than blended onto the window.
+    SDL_SetSurfaceBlendMode(g_framebuffer, SDL_BLENDMODE_NONE);
     SDL_FillRect(g_framebuffer, nullptr, SDL_MapRGB(g_framebuffer->format, 0, 0, 0));
+    g_framebufferChanged = true;
 }
 
 PrintConsole* startConsole() {
@@ -145,14 +160,17 @@ void drawConsoleChanges() {
     if (g_framebuffer != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
         drawConsole(g_console.text, g_glyphs, g_framebuffer);
         g_drawnChanges = g_console.text.changes;
+        g_framebufferChanged = true;
     }
 }
 
 void showFramebuffer() {
     SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
-    if (shown == nullptr || g_framebuffer == nullptr) {
+    if (shown == nullptr || g_framebuffer == nullptr || !pictureNeeded(shown)) {
         return;
     }
+    shown->userdata = &g_framebuffer;
+    g_framebufferChanged = false;
     forgetPicture();
     SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
     showFramebufferIn(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
