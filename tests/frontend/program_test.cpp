@@ -319,6 +319,20 @@ TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
     EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
 }
 
+// The picker sends its picture to the screen only when something calls for it: a window that covered part
+// of it and went away is one such, although nothing in the picture changed.
+TEST_F(ProgramOnX, ThePickerIsShownAgainOnceUncovered) {
+    ScreenPicture before;
+    ScreenPicture after;
+    runOnX("1800 QUIT\n", {}, [&] {
+        before = settledScreen(somethingShown);
+        coverForAMoment(before.width / 4, before.height / 4, before.width / 2, before.height / 2);
+        after = settledScreen(somethingShown);
+    });
+    EXPECT_TRUE(somethingShown(before));
+    EXPECT_EQ(differing(after, before), 0U);
+}
+
 // The part of the screen at (x, y) of the given size.
 ScreenPicture part(const ScreenPicture& screen, int x, int y, int width, int height) {
     ScreenPicture picture{width, height, {}};

@@ -3,6 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <thread>
+
 ScreenPicture readScreen() {
     ScreenPicture picture;
     Display* display = XOpenDisplay(nullptr);
@@ -75,6 +78,22 @@ bool windowManagerRuns() {
                       (root.all_event_masks & SubstructureRedirectMask) != 0;
     XCloseDisplay(display);
     return runs;
+}
+
+void coverForAMoment(int x, int y, int width, int height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    const Window cover =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, 0, 0xFF0000);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 void pressKey(unsigned long window, unsigned long keysym) {

@@ -37,6 +37,10 @@ unsigned long focusedWindow();
 // Whether a window manager runs: a client has the root window's SubstructureRedirect.
 bool windowManagerRuns();
 
+// Another client's red window over the given part of the screen, kept there for a tenth of a second and
+// then destroyed, so that what it covered is exposed.
+void coverForAMoment(int x, int y, int width, int height);
+
 // A press and a release of the key with this X keysym, sent to the window as its client would get
 // them from the keyboard.
 void pressKey(unsigned long window, unsigned long keysym);
