@@ -1,10 +1,11 @@
-"""A program's window on the X server that DISPLAY names, watched from outside the program: when it is
-first drawn on. Through Xlib and the DAMAGE extension, loaded with ctypes (libX11 and libXdamage, which
+"""A program's window on the X server that DISPLAY names, watched from outside the program: when it first
+shows a picture. Through Xlib and the DAMAGE extension, loaded with ctypes (libX11 and libXdamage, which
 SDL's and Mesa's packages bring).
 
-Every window made at the top of the tree from the watcher's start on is watched for its first drawing;
-the one counted is the first window, whose _NET_WM_PID is the program's, to be drawn on. A window with
-no background of its own, such as SDL's, is first drawn on when the program puts its first picture there.
+Every window made at the top of the tree from the watcher's start on is watched for drawing. Each time a
+window whose _NET_WM_PID is the program's has been drawn on, its pixels are read: the first picture is
+the first of more than one colour. A window manager's map of a window counts as drawing on it too, and
+leaves it in one colour, so a picture counted has a pattern of its own (the console's text, say).
 """
 import ctypes
 import select
@@ -13,7 +14,9 @@ import time
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
 CREATE_NOTIFY = 16
-DAMAGE_REPORT_NON_EMPTY = 3
+DAMAGE_REPORT_RAW_RECTANGLES = 0
+Z_PIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
 XA_CARDINAL = 6
 
 
@@ -37,6 +40,13 @@ class _Attributes(ctypes.Structure):
                 ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
                 ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
                 ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class _Image(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
 class _Event(ctypes.Union):
@@ -71,6 +81,13 @@ def _libraries():
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
     x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_Attributes)]
+    x11.XGetImage.restype = ctypes.POINTER(_Image)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.POINTER(_Image)]
+    x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                          ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
     damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                              ctypes.POINTER(ctypes.c_int)]
     damage.XDamageCreate.restype = ctypes.c_ulong
@@ -123,19 +140,54 @@ class FirstPicture:
             self.x11.XFree(data)
         return pid
 
+    def _shows_a_picture(self, window):
+        """Whether the part of the window on the screen is of more than one colour: read from the root
+        window, since a window's own pixels can be read only where it is wholly on the screen."""
+        attributes = _Attributes()
+        screen = _Attributes()
+        x = ctypes.c_int()
+        y = ctypes.c_int()
+        child = ctypes.c_ulong()
+        if (self.x11.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) == 0 or
+                self.x11.XGetWindowAttributes(self.display, self.root, ctypes.byref(screen)) == 0 or
+                not self.x11.XTranslateCoordinates(self.display, window, self.root, 0, 0, ctypes.byref(x),
+                                                   ctypes.byref(y), ctypes.byref(child))):
+            return False
+        left, top = max(x.value, 0), max(y.value, 0)
+        right = min(x.value + attributes.width, screen.width)
+        bottom = min(y.value + attributes.height, screen.height)
+        if right <= left or bottom <= top:
+            return False
+        image = self.x11.XGetImage(self.display, self.root, left, top, right - left, bottom - top, ALL_PLANES,
+                                   Z_PIXMAP)
+        if not image:
+            return False
+        rows = image.contents.bytes_per_line * image.contents.height
+        pixel = image.contents.bits_per_pixel // 8
+        data = ctypes.string_at(image.contents.data, rows)
+        self.x11.XDestroyImage(image)
+        return pixel > 0 and data != data[:pixel] * (rows // pixel)
+
     def first_picture(self, pid, timeout):
-        """The time.perf_counter() at which a window of the process pid was first drawn on; None if none
-        was within timeout seconds."""
+        """The time.perf_counter() at which a window of the process pid first showed a picture, as the
+        watcher saw it drawn; None if none did within timeout seconds."""
         deadline = time.perf_counter() + timeout
         event = _Event()
         connection = self.x11.XConnectionNumber(self.display)
         while True:
+            drawn = set()
             while self.x11.XPending(self.display) > 0:
                 self.x11.XNextEvent(self.display, ctypes.byref(event))
                 if event.type == CREATE_NOTIFY and event.create.parent == self.root:
-                    self.damage.XDamageCreate(self.display, event.create.window, DAMAGE_REPORT_NON_EMPTY)
-                elif event.type == self.damage_notify and self._pid_of(event.damage.drawable) == pid:
-                    return time.perf_counter()
+                    self.damage.XDamageCreate(self.display, event.create.window, DAMAGE_REPORT_RAW_RECTANGLES)
+                elif event.type == self.damage_notify:
+                    drawn.add(event.damage.drawable)
+            seen = time.perf_counter()
+            if seen > deadline:
+                return None
+            for window in drawn:
+                if self._pid_of(window) == pid and self._shows_a_picture(window):
+                    return seen
             left = deadline - time.perf_counter()
             if left <= 0:
                 return None
