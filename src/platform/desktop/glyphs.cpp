@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr int kPrintable = '~' - ' ' + 1;
-constexpr int kPlaceholderCell = kPrintable;
+constexpr int kPlaceholderCell = kGlyphCells - 1;
 
 std::string monospaceFontFile() {
     std::string file;
@@ -60,77 +59,84 @@ bool sizeToCell(TTF_Font* font) {
     return false;
 }
 
-void drawPlaceholder(SDL_Surface* glyphs) {
-    const Uint32 white = SDL_MapRGB(glyphs->format, 255, 255, 255);
+void drawPlaceholder(SDL_Surface* strip) {
+    const Uint32 white = SDL_MapRGB(strip->format, 255, 255, 255);
     const int x = kPlaceholderCell * kCellPixels;
     const SDL_Rect sides[] = {{x + 3, 2, 10, 1}, {x + 3, 13, 10, 1}, {x + 3, 2, 1, 12}, {x + 12, 2, 1, 12}};
     for (const SDL_Rect& side : sides) {
-        SDL_FillRect(glyphs, &side, white);
+        SDL_FillRect(strip, &side, white);
     }
 }
 
-bool drawCharacters(TTF_Font* font, SDL_Surface* glyphs) {
+// Draws the character into its cell, centred and clipped to it. One that cannot be drawn stays blank.
+void drawCharacter(Glyphs& glyphs, int cell) {
+    glyphs.drawn[static_cast<std::size_t>(cell)] = true;
     const SDL_Color white{255, 255, 255, 255};
-    for (int i = 0; i < kPrintable; ++i) {
-        SDL_Surface* glyph = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(' ' + i), white);
-        if (glyph == nullptr) {
-            return false;
-        }
-        SDL_Rect at{i * kCellPixels + (kCellPixels - glyph->w) / 2, (kCellPixels - glyph->h) / 2, glyph->w,
-                    glyph->h};
-        SDL_Rect clip{i * kCellPixels, 0, kCellPixels, kCellPixels};
-        SDL_SetClipRect(glyphs, &clip);
-        SDL_BlitSurface(glyph, nullptr, glyphs, &at);
-        SDL_FreeSurface(glyph);
+    SDL_Surface* glyph = TTF_RenderGlyph32_Blended(glyphs.font, static_cast<Uint32>(' ' + cell), white);
+    if (glyph == nullptr) {
+        return;
     }
-    SDL_SetClipRect(glyphs, nullptr);
-    return true;
+    SDL_Rect at{cell * kCellPixels + (kCellPixels - glyph->w) / 2, (kCellPixels - glyph->h) / 2, glyph->w,
+                glyph->h};
+    SDL_Rect clip{cell * kCellPixels, 0, kCellPixels, kCellPixels};
+    SDL_SetClipRect(glyphs.strip, &clip);
+    SDL_BlitSurface(glyph, nullptr, glyphs.strip, &at);
+    SDL_SetClipRect(glyphs.strip, nullptr);
+    SDL_FreeSurface(glyph);
 }
 
-SDL_Surface* renderGlyphs(const std::string& file) {
-    TTF_Font* font = TTF_OpenFont(file.c_str(), kCellPixels);
-    if (font == nullptr) {
-        return nullptr;
+bool openSized(const std::string& file, Glyphs& glyphs) {
+    glyphs.font = TTF_OpenFont(file.c_str(), kCellPixels);
+    if (glyphs.font == nullptr || !sizeToCell(glyphs.font)) {
+        return false;
     }
-    SDL_Surface* glyphs = SDL_CreateRGBSurfaceWithFormat(0, (kPrintable + 1) * kCellPixels, kCellPixels, 32,
-                                                         SDL_PIXELFORMAT_ARGB8888);
-    bool ok = glyphs != nullptr && sizeToCell(font);
-    if (ok) {
-        SDL_FillRect(glyphs, nullptr, SDL_MapRGB(glyphs->format, 0, 0, 0));
-        ok = drawCharacters(font, glyphs);
-        drawPlaceholder(glyphs);
+    glyphs.strip = SDL_CreateRGBSurfaceWithFormat(0, kGlyphCells * kCellPixels, kCellPixels, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+    if (glyphs.strip == nullptr) {
+        return false;
     }
-    TTF_CloseFont(font);
-    if (!ok) {
-        SDL_FreeSurface(glyphs);
-        return nullptr;
-    }
-    return glyphs;
+    SDL_SetSurfaceBlendMode(glyphs.strip, SDL_BLENDMODE_NONE); // copied onto the console's cells
+    SDL_FillRect(glyphs.strip, nullptr, SDL_MapRGB(glyphs.strip->format, 0, 0, 0));
+    drawPlaceholder(glyphs.strip);
+    glyphs.drawn.fill(false);
+    glyphs.drawn[kPlaceholderCell] = true;
+    return true;
 }
 
 } // namespace
 
-SDL_Surface* loadGlyphs(std::string& error) {
+bool loadGlyphs(Glyphs& glyphs, std::string& error) {
     const std::string file = monospaceFontFile();
     if (file.empty()) {
         error = "no monospace font found through fontconfig";
-        return nullptr;
+        return false;
     }
     if (TTF_Init() != 0) {
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
-        return nullptr;
+        return false;
     }
-    SDL_Surface* glyphs = renderGlyphs(file);
-    if (glyphs == nullptr) {
+    if (!openSized(file, glyphs)) {
         error = "cannot draw the console font " + file + ": " + TTF_GetError();
+        freeGlyphs(glyphs);
+        return false;
     }
-    TTF_Quit();
-    return glyphs;
+    return true;
 }
 
-void drawConsole(const TextConsole& console, SDL_Surface* glyphs, SDL_Surface* frame) {
+void freeGlyphs(Glyphs& glyphs) {
+    SDL_FreeSurface(glyphs.strip);
+    glyphs.strip = nullptr;
+    if (glyphs.font != nullptr) {
+        TTF_CloseFont(glyphs.font);
+        glyphs.font = nullptr;
+    }
+    if (TTF_WasInit() != 0) {
+        TTF_Quit();
+    }
+}
+
+void drawConsole(const TextConsole& console, Glyphs& glyphs, SDL_Surface* frame) {
     SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 0, 0, 0));
-    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
     for (int row = 0; row < kConsoleRows; ++row) {
         for (int column = 0; column < kConsoleColumns; ++column) {
             const char c = console.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
@@ -138,9 +144,12 @@ void drawConsole(const TextConsole& console, SDL_Surface* glyphs, SDL_Surface* f
                 continue;
             }
             const int cell = c == kPlaceholder ? kPlaceholderCell : c - ' ';
+            if (!glyphs.drawn[static_cast<std::size_t>(cell)]) {
+                drawCharacter(glyphs, cell);
+            }
             SDL_Rect from{cell * kCellPixels, 0, kCellPixels, kCellPixels};
             SDL_Rect to{column * kCellPixels, row * kCellPixels, kCellPixels, kCellPixels};
-            SDL_BlitSurface(glyphs, &from, frame, &to);
+            SDL_BlitSurface(glyphs.strip, &from, frame, &to);
         }
     }
 }

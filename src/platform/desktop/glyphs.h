@@ -4,12 +4,26 @@
 
 #include "console.h"
 
+#include <array>
 #include <string>
 
 struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
 
-// A strip of cells: the 95 printable characters from ' ' on, then the placeholder box. Null when no
-// usable font was found, with the reason in error.
-SDL_Surface* loadGlyphs(std::string& error);
+// The 95 printable characters from ' ' on, then the placeholder box.
+inline constexpr int kGlyphCells = '~' - ' ' + 2;
 
-void drawConsole(const TextConsole& console, SDL_Surface* glyphs, SDL_Surface* frame);
+// A strip of cells, each character drawn there at its first use: the first picture needs only the few
+// that it shows.
+struct Glyphs {
+    SDL_Surface* strip = nullptr;
+    TTF_Font* font = nullptr;
+    std::array<bool, kGlyphCells> drawn{};
+};
+
+// Finds the font and sizes it to the cell, with the placeholder box drawn. False when no usable font
+// was found, with the reason in error.
+bool loadGlyphs(Glyphs& glyphs, std::string& error);
+void freeGlyphs(Glyphs& glyphs);
+
+void drawConsole(const TextConsole& console, Glyphs& glyphs, SDL_Surface* frame);

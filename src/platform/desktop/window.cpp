@@ -28,7 +28,7 @@ constexpr int kHeight = kConsoleRows * kCellPixels;
 
 SDL_Window* g_window = nullptr;
 SDL_Surface* g_framebuffer = nullptr;
-SDL_Surface* g_glyphs = nullptr;
+Glyphs g_glyphs;
 SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
 PrintConsole g_console;
 std::uint64_t g_drawnChanges = 0;
@@ -131,10 +131,9 @@ void openPickerWindow() {
 }
 
 PrintConsole* startConsole() {
-    if (g_glyphs == nullptr) {
+    if (g_glyphs.strip == nullptr) {
         std::string error;
-        g_glyphs = loadGlyphs(error);
-        if (g_glyphs == nullptr) {
+        if (!loadGlyphs(g_glyphs, error)) {
             failToStart(error);
         }
     }
@@ -157,7 +156,7 @@ void clearConsole() {
 }
 
 void drawConsoleChanges() {
-    if (g_framebuffer != nullptr && g_glyphs != nullptr && g_drawnChanges != g_console.text.changes) {
+    if (g_framebuffer != nullptr && g_glyphs.strip != nullptr && g_drawnChanges != g_console.text.changes) {
         drawConsole(g_console.text, g_glyphs, g_framebuffer);
         g_drawnChanges = g_console.text.changes;
         g_framebufferChanged = true;
@@ -172,15 +171,17 @@ void showFramebuffer() {
     shown->userdata = &g_framebuffer;
     g_framebufferChanged = false;
     forgetPicture();
-    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-    showFramebufferIn(shown, fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h}));
+    const SDL_Rect to = fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h});
+    if (to.w != shown->w || to.h != shown->h) {
+        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0)); // the bars around the picture
+    }
+    showFramebufferIn(shown, to);
     SDL_UpdateWindowSurface(g_window);
 }
 
 void closePickerWindow() {
     restoreStdout();
-    SDL_FreeSurface(g_glyphs);
-    g_glyphs = nullptr;
+    freeGlyphs(g_glyphs);
     SDL_FreeSurface(g_scaled);
     g_scaled = nullptr;
     SDL_FreeSurface(g_framebuffer);
