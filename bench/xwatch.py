@@ -2,27 +2,22 @@
 shows a picture. Through Xlib and the DAMAGE extension, loaded with ctypes (libX11 and libXdamage, which
 SDL's and Mesa's packages bring).
 
-Every window made at the top of the tree from the watcher's start on is watched for drawing. Each time a
-window whose _NET_WM_PID is the program's has been drawn on, its pixels are read: the first picture is
-the first of more than one colour. A window manager's map of a window counts as drawing on it too, and
-leaves it in one colour, so a picture counted has a pattern of its own (the console's text, say).
+The whole screen is watched for drawing, from the watcher's start on, so no drawing can come before the
+watch does. Each time something was drawn, the program's window is looked for (a window whose
+_NET_WM_PID is the program's, at the top of the tree or inside a window manager's frame) and the pixels
+it shows on the screen are read: the first picture is the first of more than one colour. A window
+manager's map of a window counts as drawing too, and leaves it in one colour, so a picture counted has a
+pattern of its own (the console's text, say).
 """
 import ctypes
 import select
 import time
 
-SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
-CREATE_NOTIFY = 16
 DAMAGE_REPORT_RAW_RECTANGLES = 0
 Z_PIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
 XA_CARDINAL = 6
-
-
-class _CreateEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong)]
 
 
 class _DamageEvent(ctypes.Structure):
@@ -50,7 +45,7 @@ class _Image(ctypes.Structure):
 
 
 class _Event(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("create", _CreateEvent), ("damage", _DamageEvent),
+    _fields_ = [("type", ctypes.c_int), ("damage", _DamageEvent),
                 ("pad", ctypes.c_long * 24)]
 
 
@@ -66,7 +61,9 @@ def _libraries():
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
     x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
     x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XPending.argtypes = [ctypes.c_void_p]
     x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_Event)]
@@ -112,7 +109,7 @@ class FirstPicture:
         self.damage_notify = event_base.value
         self.root = self.x11.XDefaultRootWindow(self.display)
         self.pid_atom = self.x11.XInternAtom(self.display, b"_NET_WM_PID", 0)
-        self.x11.XSelectInput(self.display, self.root, SUBSTRUCTURE_NOTIFY_MASK)
+        self.damage.XDamageCreate(self.display, self.root, DAMAGE_REPORT_RAW_RECTANGLES)
         self.x11.XSync(self.display, 0)  # watching before the program starts
 
     def close(self):
@@ -139,6 +136,27 @@ class FirstPicture:
                 pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[0]
             self.x11.XFree(data)
         return pid
+
+    def _children(self, window):
+        root = ctypes.c_ulong()
+        parent = ctypes.c_ulong()
+        children = ctypes.POINTER(ctypes.c_ulong)()
+        count = ctypes.c_uint()
+        if not self.x11.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)):
+            return []
+        found = [children[i] for i in range(count.value)]
+        if children:
+            self.x11.XFree(children)
+        return found
+
+    def _window_of(self, pid):
+        """The process's window at the top of the tree or one below it (in a window manager's frame)."""
+        for top in self._children(self.root):
+            for window in [top, *self._children(top)]:
+                if self._pid_of(window) == pid:
+                    return window
+        return None
 
     def _shows_a_picture(self, window):
         """Whether the part of the window on the screen is of more than one colour: read from the root
@@ -174,21 +192,17 @@ class FirstPicture:
         deadline = time.perf_counter() + timeout
         event = _Event()
         connection = self.x11.XConnectionNumber(self.display)
+        window = None
         while True:
-            drawn = set()
+            drawn = False
             while self.x11.XPending(self.display) > 0:
                 self.x11.XNextEvent(self.display, ctypes.byref(event))
-                if event.type == CREATE_NOTIFY and event.create.parent == self.root:
-                    self.damage.XDamageCreate(self.display, event.create.window, DAMAGE_REPORT_RAW_RECTANGLES)
-                elif event.type == self.damage_notify:
-                    drawn.add(event.damage.drawable)
+                drawn = drawn or event.type == self.damage_notify
             seen = time.perf_counter()
             if seen > deadline:
                 return None
-            for window in drawn:
-                if self._pid_of(window) == pid and self._shows_a_picture(window):
+            if drawn:
+                window = window or self._window_of(pid)
+                if window and self._shows_a_picture(window):
                     return seen
-            left = deadline - time.perf_counter()
-            if left <= 0:
-                return None
-            select.select([connection], [], [], left)
+            select.select([connection], [], [], deadline - seen)

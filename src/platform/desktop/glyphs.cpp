@@ -85,8 +85,14 @@ void drawCharacter(Glyphs& glyphs, int cell) {
     SDL_FreeSurface(glyph);
 }
 
+// The file is read whole first: read from the file, each character drawn costs the font engine many
+// small seeks and reads.
 bool openSized(const std::string& file, Glyphs& glyphs) {
-    glyphs.font = TTF_OpenFont(file.c_str(), kCellPixels);
+    std::size_t size = 0;
+    glyphs.file = SDL_LoadFile(file.c_str(), &size);
+    SDL_RWops* bytes =
+        glyphs.file != nullptr ? SDL_RWFromConstMem(glyphs.file, static_cast<int>(size)) : nullptr;
+    glyphs.font = bytes != nullptr ? TTF_OpenFontRW(bytes, 1, kCellPixels) : nullptr;
     if (glyphs.font == nullptr || !sizeToCell(glyphs.font)) {
         return false;
     }
@@ -130,6 +136,8 @@ void freeGlyphs(Glyphs& glyphs) {
         TTF_CloseFont(glyphs.font);
         glyphs.font = nullptr;
     }
+    SDL_free(glyphs.file);
+    glyphs.file = nullptr;
     if (TTF_WasInit() != 0) {
         TTF_Quit();
     }

@@ -18,6 +18,7 @@ inline constexpr int kGlyphCells = '~' - ' ' + 2;
 struct Glyphs {
     SDL_Surface* strip = nullptr;
     TTF_Font* font = nullptr;
+    void* file = nullptr; // the font file's bytes, read whole, which the font is read from
     std::array<bool, kGlyphCells> drawn{};
 };
 
