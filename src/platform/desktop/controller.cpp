@@ -72,6 +72,7 @@ bool g_quit = false;
 bool g_fullscreenToggle = false;
 bool g_resized = false;
 bool g_exposed = false;
+bool g_controllersTried = false;
 std::uint64_t g_held = 0;
 std::uint64_t g_down = 0;
 
@@ -194,6 +195,16 @@ void forgetController() {
     if (g_controller != nullptr) {
         SDL_GameControllerClose(g_controller);
         g_controller = nullptr;
+    }
+    g_controllersTried = false;
+}
+
+// Pads connected already are announced by SDL as added, at the next pump.
+void startControllers() {
+    if (!g_controllersTried && SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
+        SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        g_controllersTried = true;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 }
 

@@ -12,6 +12,9 @@ bool takeFullscreenToggle(); // F11 was pressed an odd number of times since the
 bool takeResize();           // a window changed its size since the last call
 bool takeExposure();         // a window was exposed: its picture is to be sent again, since the last call
 void forgetController();     // before the layer shuts SDL down
+// Starts SDL's game controllers where SDL's video runs without them, once; called as a displayed frame
+// ends, so that the picker's first picture does not wait for them.
+void startControllers();
 
 // A full scan of the controls, where the clock has no quiet scan left: the snapshot refreshed when the
 // clock says it is due, from the script, the keyboard and the game controller.

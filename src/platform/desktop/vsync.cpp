@@ -22,6 +22,7 @@ void endFrame(SDL_Window* window, const TextConsole* console) {
         settleWindow(window);
         shown = SDL_GetWindowSurface(window);
     }
+    startControllers(); // in what would be the wait for the tick
     const std::int64_t frame = clockNextTick();
     pumpEvents();
     recordFrame(frame, shown, console);

@@ -109,7 +109,7 @@ void openPickerWindow() {
     if (g_window != nullptr) {
         return;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failWithSdlError("cannot open a display");
     }
     if (!headlessAsked() && headlessDriver()) {

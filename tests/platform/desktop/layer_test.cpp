@@ -63,6 +63,7 @@ TEST(Controller, HotPluggedPadJoinsTheKeyboard) {
     desktopUseVirtualClock(true);
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); // the dummy driver's window has no focus
     gfxInitDefault();
+    gfxWaitForVsync(); // the end of the first frame, which starts the controllers
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                  SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
