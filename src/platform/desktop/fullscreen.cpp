@@ -94,20 +94,12 @@ bool managed(Display* display) {
            (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
-// Whether SDL's video runs on an X server that no window manager manages; asked on a connection of
-// our own, as SDL's is reached only through a window.
-bool unmanagedX11() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
-        return false;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    const bool unmanaged = !managed(display);
-    XCloseDisplay(display);
-    return unmanaged;
+// Whether the window is on an X server that no window manager manages.
+bool unmanagedX11(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+           !managed(info.info.x11.display);
 }
 
 // SDL makes an X window full screen by asking the window manager, then reports the display's size
@@ -169,15 +161,22 @@ bool keptPictureOutdated(SDL_Window* window, bool moved) {
 
 } // namespace
 
+// On X11 made hidden at the display's place and size first: where no window manager runs, that window is
+// shown.
 SDL_Window* makeFullScreenWindow(const char* title, int width, int height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
     SDL_Rect display{};
-    if (unmanagedX11() && SDL_GetDisplayBounds(0, &display) == 0) {
-        SDL_Window* window =
-            SDL_CreateWindow(title, display.x, display.y, display.w, display.h, SDL_WINDOW_RESIZABLE);
-        if (window != nullptr) {
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0 && SDL_GetDisplayBounds(0, &display) == 0) {
+        SDL_Window* window = SDL_CreateWindow(title, display.x, display.y, display.w, display.h,
+                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (window != nullptr && unmanagedX11(window)) {
             SDL_SetWindowData(window, kCoversDisplay, window);
+            SDL_ShowWindow(window);
+            return window;
         }
-        return window;
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
     }
     return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
