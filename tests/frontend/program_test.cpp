@@ -173,6 +173,7 @@ protected:
         ChildOptions options;
         options.closedStreams = std::move(closedStreams);
         options.whileRunning = [&](pid_t pid) {
+            running = pid;
             whileRunning();
             kill(pid, SIGTERM);
         };
@@ -206,6 +207,8 @@ protected:
         }
         return newest;
     }
+
+    pid_t running = 0; // the program that runOnX started last
 };
 
 // Started without standard output, or without any standard stream, the program runs as usual: the
@@ -460,6 +463,17 @@ TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
     EXPECT_EQ(litOutside(screen, place), 0);
 }
 
+// The window with this title, once it is there; 0 after ten seconds without.
+unsigned long windowOnceNamed(const std::string& title) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    unsigned long window = windowNamed(title);
+    while (window == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        window = windowNamed(title);
+    }
+    return window;
+}
+
 // The program under a window manager (tests/with-wm.sh starts openbox), which makes a window full
 // screen, or not, in its own time: after SDL has stopped waiting for it.
 class ProgramUnderAWindowManager : public ProgramOnX {
@@ -489,6 +503,46 @@ TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
     EXPECT_EQ(differing(screen, loadPicture(root / "exit.png")), 0U);
     EXPECT_EQ(cellColour(screen, 0, 0), kLitRgb);
     EXPECT_EQ(cellColour(screen, 63, 31), kLitRgb);
+}
+
+// Each way to end the program, sent just after the picker's choice: after the console's last frame,
+// while the picker's window is taken down, over and over until it is gone (a signal once). The game's
+// loop ends at its first pass, before the ROM's first word writes its error line.
+TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstPass) {
+    addRom("error.ch8", {0x0123});
+    const fs::path console = root / "console.txt";
+    const std::pair<const char*, std::function<bool(unsigned long)>> ends[] = {
+        {"close", [](unsigned long window) { return closeWindow(window); }},
+        {"Escape", [](unsigned long window) { return pressKey(window, XK_Escape); }},
+        {"SIGINT", [this](unsigned long) { return kill(running, SIGINT) != 0; }},
+        {"SIGTERM", [this](unsigned long) { return kill(running, SIGTERM) != 0; }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        const ChildRun outcome =
+            runOnX("30 A\n31\n1800 QUIT\n", {"CHIP8_CONSOLE_TEXT=" + console.string()}, [&] {
+                const unsigned long picker = windowOnceNamed("chip8");
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                const auto frames = [&] {
+                    const std::string text = readFile(console);
+                    std::size_t count = 0;
+                    for (std::size_t at = text.find("--- frame"); at != std::string::npos;
+                         at = text.find("--- frame", at + 1)) {
+                        ++count;
+                    }
+                    return count;
+                };
+                while (frames() < 2 && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                while (end(picker) && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            });
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out.substr(0, 200), loaded("error.ch8", 2));
+    }
 }
 
 } // namespace

@@ -1,7 +1,60 @@
 #include "xserver.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+namespace {
+
+// A property of type `type` as text; empty when the window has none.
+std::string textProperty(Display* display, Window window, const char* name, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actual,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (actual == type && format == 8) {
+            text.assign(reinterpret_cast<const char*>(data), count);
+        }
+        XFree(data);
+    }
+    return text;
+}
+
+std::string titleOf(Display* display, Window window) {
+    std::string title =
+        textProperty(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
+    return title.empty() ? textProperty(display, window, "WM_NAME", XA_STRING) : title;
+}
+
+Window windowBelow(Display* display, Window parent, const std::string& title) {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            found = titleOf(display, children[i]) == title ? children[i]
+                                                           : windowBelow(display, children[i], title);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+// A window may go while it is looked at: its errors are counted, not fatal.
+int g_xErrors = 0;
+int countError(Display*, XErrorEvent*) {
+    ++g_xErrors;
+    return 0;
+}
+
+} // namespace
 
 ScreenPicture readScreen() {
     ScreenPicture picture;
@@ -77,11 +130,13 @@ bool windowManagerRuns() {
     return runs;
 }
 
-void pressKey(unsigned long window, unsigned long keysym) {
+bool pressKey(unsigned long window, unsigned long keysym) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        return;
+        return false;
     }
+    const auto previous = XSetErrorHandler(countError);
+    const int errorsBefore = g_xErrors;
     for (const int type : {KeyPress, KeyRelease}) {
         XKeyEvent key{};
         key.type = type;
@@ -94,6 +149,76 @@ void pressKey(unsigned long window, unsigned long keysym) {
         XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
                    reinterpret_cast<XEvent*>(&key));
     }
+    XSync(display, False);
+    const bool sent = g_xErrors == errorsBefore;
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return sent;
+}
+
+unsigned long windowNamed(const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 0;
+    }
+    const auto previous = XSetErrorHandler(countError);
+    const Window found = windowBelow(display, DefaultRootWindow(display), title);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return found;
+}
+
+std::string windowTitle(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return {};
+    }
+    const auto previous = XSetErrorHandler(countError);
+    std::string title = titleOf(display, window);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return title;
+}
+
+bool closeWindow(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const auto previous = XSetErrorHandler(countError);
+    const int errorsBefore = g_xErrors;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    const bool sent = g_xErrors == errorsBefore;
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return sent;
+}
+
+void askFullscreen(unsigned long window, bool on) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0; // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 2; // from a pager
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
     XSync(display, False);
     XCloseDisplay(display);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct ScreenPicture {
@@ -38,5 +39,19 @@ unsigned long focusedWindow();
 bool windowManagerRuns();
 
 // A press and a release of the key with this X keysym, sent to the window as its client would get
-// them from the keyboard.
-void pressKey(unsigned long window, unsigned long keysym);
+// them from the keyboard. False when the window is gone.
+bool pressKey(unsigned long window, unsigned long keysym);
+
+// A window whose title (_NET_WM_NAME) is `title`, at any depth below the root window: under a window
+// manager the program's own window inside its frame. 0 when there is none.
+unsigned long windowNamed(const std::string& title);
+
+// The window's title as a window manager reads it: _NET_WM_NAME, else WM_NAME; empty when it has none.
+std::string windowTitle(unsigned long window);
+
+// What a window manager sends when the window's close button is clicked (WM_DELETE_WINDOW). False
+// when the window is gone.
+bool closeWindow(unsigned long window);
+
+// Asks the window manager to make the window full screen, or to end its full screen, as a pager does.
+void askFullscreen(unsigned long window, bool on);

@@ -73,6 +73,13 @@ void gfxWaitForVsync() {
 }
 
 void gfxExit() {
+    // SDL takes a full-screen window out of full screen before it destroys it, and waits on the window
+    // manager for that. A close or Escape that comes meanwhile is read while the window is still shown
+    // and SDL knows it, and kept as a quit for the game's first loop check; SDL_Quit would drop it. Not
+    // once the window is being withdrawn: SDL would then ask where the manager's frame is while the
+    // manager destroys it, an X error that ends the program.
+    endPickerFullscreen();
+    pumpEvents();
     closePickerWindow();
     forgetPicture();
     forgetController();

@@ -160,6 +160,12 @@ void showFramebuffer() {
     SDL_UpdateWindowSurface(g_window);
 }
 
+void endPickerFullscreen() {
+    if (g_window != nullptr) {
+        SDL_SetWindowFullscreen(g_window, 0);
+    }
+}
+
 void closePickerWindow() {
     restoreStdout();
     SDL_FreeSurface(g_glyphs);
