@@ -474,6 +474,20 @@ unsigned long windowOnceNamed(const std::string& title) {
     return window;
 }
 
+// What a window manager shows in the title bar: the program's name for the picker, the ROM's file name
+// beside it for the game, its control bytes shown as everywhere else.
+TEST_F(ProgramOnX, TheGamesWindowIsNamedAfterItsRom) {
+    addRom("tab\there.ch8", kDrawOnce);
+    unsigned long picker = 0;
+    unsigned long game = 0;
+    runOnX("60 A\n61\n1800 QUIT\n", {}, [&] {
+        picker = windowOnceNamed("chip8");
+        game = windowOnceNamed("tab\\x09here.ch8 - chip8");
+    });
+    EXPECT_NE(picker, 0U);
+    EXPECT_NE(game, 0U);
+}
+
 // The program under a window manager (tests/with-wm.sh starts openbox), which makes a window full
 // screen, or not, in its own time: after SDL has stopped waiting for it.
 class ProgramUnderAWindowManager : public ProgramOnX {

@@ -80,6 +80,10 @@ void consoleClear(); // blanks the console, homes the cursor, shows it and waits
 // The SD card's root as a path prefix: empty on the console, where the card is the default device.
 const char* sdCardRoot();
 
+// Called by the picker as it returns, with the text it leaves in main's path buffer: the chosen path,
+// or its message when it had none. The desktop names the game's window after the file.
+void pickerChose(const char* text);
+
 // Called right after each SDL_RenderPresent of the main loop. Returns at the display's next refresh
 // where the present itself does not wait for it; on the console, where it does, returns at once.
 void afterPresent(SDL_Renderer* renderer);

@@ -106,5 +106,8 @@ const char* sdCardRoot() {
     return "";
 }
 
+// The console shows no window title.
+void pickerChose(const char*) {}
+
 // The present itself waited for the display.
 void afterPresent(SDL_Renderer*) {}

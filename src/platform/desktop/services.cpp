@@ -8,6 +8,7 @@
 #include "recorder.h"
 #include "settings.h"
 #include "start.h"
+#include "title.h"
 #include "vsync.h"
 #include "window.h"
 
@@ -103,8 +104,16 @@ const char* sdCardRoot() {
     return cardRoot();
 }
 
+void pickerChose(const char* text) {
+    rememberRom(text);
+}
+
 // SDL's present on the desktop does not wait for the display, so the frame ends here.
 void afterPresent(SDL_Renderer* renderer) {
     forgetPicture();
-    endFrame(renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr, nullptr);
+    SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
+    if (window != nullptr) {
+        nameUntitledWindow(window);
+    }
+    endFrame(window, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "fullscreen.h"
 #include "glyphs.h"
 #include "testing.h"
+#include "title.h"
 
 #include <SDL.h>
 
@@ -104,7 +105,7 @@ void openPickerWindow() {
         SDL_SetError("none found (SDL_VIDEODRIVER=dummy runs without one)");
         failWithSdlError("cannot open a display");
     }
-    g_window = SDL_CreateWindow("chip8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+    g_window = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
     if (g_window == nullptr) {
         failWithSdlError("cannot open a window");
