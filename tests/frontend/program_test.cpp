@@ -140,6 +140,38 @@ TEST_F(Program, UnloadablePathsEndWithMinusOne) {
     EXPECT_EQ(outcome.out, "Loading: " + romPath("big.ch8") + "\nSize: 3585 bytes \nError: Rom too large\n");
 }
 
+// A stop signal in the picker ends it as closing its window does: main loads the entry named then, and
+// the game ends at its first pass, before its first instruction writes its error line or anything is
+// presented, and the exit capture holds the picker's last frame; an entry that cannot be loaded ends
+// with 255.
+TEST_F(Program, AStopSignalInThePickerLoadsTheEntryNamedThen) {
+    const fs::path console = root / "console.txt";
+    int signal = SIGHUP;
+    ChildOptions options;
+    options.whileRunning = [&](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (readFile(console).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(pid, signal);
+    };
+    const std::initializer_list<std::string> settings = {"CHIP8_CONSOLE_TEXT=" + console.string(),
+                                                         "CHIP8_CAPTURE_FRAMES=exit", captureSettings()};
+    addRom("error.ch8", {0x0123});
+    ChildRun outcome = run("0\n", settings, options);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.substr(0, 200), loaded("error.ch8", 2));
+    EXPECT_TRUE(fs::exists(root / "exit.png"));
+
+    fs::remove(console);
+    fs::remove(romFolder / "error.ch8");
+    std::ofstream(romFolder / "big.ch8", std::ios::binary) << std::string(3585, '\x12');
+    signal = SIGINT;
+    outcome = run("0\n", settings, options);
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "Loading: " + romPath("big.ch8") + "\nSize: 3585 bytes \nError: Rom too large\n");
+}
+
 TEST_F(Program, AnUnrecognisedWordRepeatsItsLineUntilPlus) {
     addRom("error.ch8", {0x0123});
     const ChildRun outcome = run("2 A\n3\n6 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});

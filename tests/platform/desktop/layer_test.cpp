@@ -286,11 +286,11 @@ TEST(Pacing, RealClockNeverReturnsBeforeTheTick) {
     EXPECT_GE(frame, 6);
 }
 
-// A close request, whichever way it comes, ends the loop at the next check and for good, also on
-// the SDL that main starts afterwards.
+// A close request, whichever way it comes (SIGHUP: the terminal that started the program closed), ends
+// the loop at the next check and for good, also on the SDL that main starts afterwards.
 TEST(LoopCheck, EndsAfterACloseRequest) {
-    const char* ways[] = {"quit event", "window closed", "Escape", "SIGINT", "SIGTERM"};
-    for (int way = 0; way < 5; ++way) {
+    const char* ways[] = {"quit event", "window closed", "Escape", "SIGINT", "SIGTERM", "SIGHUP"};
+    for (int way = 0; way < 6; ++way) {
         const pid_t child = fork();
         if (child == 0) {
             desktopUseVirtualClock(true);
@@ -309,7 +309,7 @@ TEST(LoopCheck, EndsAfterACloseRequest) {
                 event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
                 SDL_PushEvent(&event);
             } else {
-                std::raise(way == 3 ? SIGINT : SIGTERM);
+                std::raise(way == 3 ? SIGINT : way == 4 ? SIGTERM : SIGHUP);
             }
             gfxWaitForVsync();
             ok = ok && !appletMainLoop();
