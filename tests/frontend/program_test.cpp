@@ -551,6 +551,79 @@ TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
     EXPECT_EQ(cellColour(screen, 63, 31), kLitRgb);
 }
 
+// The frame that the window manager put around the window, once `ready` holds for it and it has stayed
+// the same for a fifth of a second; as it is after ten seconds otherwise.
+ShownWindow frameOnceSettled(unsigned long window, const std::function<bool(const ShownWindow&)>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ShownWindow before = topWindowOf(window);
+    int same = 0;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const ShownWindow now = topWindowOf(window);
+        const bool unchanged = now.x == before.x && now.y == before.y && now.width == before.width &&
+                               now.height == before.height;
+        same = unchanged && ready(now) ? same + 1 : 0;
+        if (same == 10 || std::chrono::steady_clock::now() > deadline) {
+            return now;
+        }
+        before = now;
+    }
+}
+
+// Full screen under a window manager: the window without a frame, exactly over the screen.
+bool fullScreen(const ShownWindow& frame, const ScreenPicture& screen) {
+    return frame.x == 0 && frame.y == 0 && frame.width == screen.width && frame.height == screen.height;
+}
+
+// F11's window, with the frame the window manager puts around it, fits the display, which is all its
+// usable area: on a display of the window's own 1280 x 720 its title bar would push its bottom rows off.
+TEST_F(ProgramUnderAWindowManager, F11sWindowFitsTheDisplayWithItsFrame) {
+    addRom("corners.ch8", kDrawOnce);
+    ScreenPicture full;
+    ShownWindow frame;
+    runOnX("2 A\n30\n1800 QUIT\n", {}, [&] {
+        full = settledScreen(gameShown);
+        const unsigned long game = windowOnceNamed("corners.ch8 - chip8");
+        pressKey(game, XK_F11);
+        frame = frameOnceSettled(game, [&](const ShownWindow& f) { return !fullScreen(f, full); });
+    });
+    EXPECT_FALSE(fullScreen(frame, full));
+    EXPECT_GE(frame.x, 0);
+    EXPECT_GE(frame.y, 0);
+    EXPECT_LE(frame.x + frame.width, full.width);
+    EXPECT_LE(frame.y + frame.height, full.height);
+}
+
+// One F11 switches from the mode the window is in, also where the window manager changed it on its
+// own (as a pager or a keyboard shortcut may): full screen that the manager gave a window, and the
+// full screen it took away.
+TEST_F(ProgramUnderAWindowManager, F11SwitchesFromTheModeTheManagerLeft) {
+    addRom("corners.ch8", kDrawOnce);
+    for (const bool managerFullscreen : {true, false}) {
+        SCOPED_TRACE(managerFullscreen ? "made full screen by the manager"
+                                       : "taken out of full screen by it");
+        ScreenPicture full;
+        ShownWindow byManager;
+        ShownWindow afterF11;
+        runOnX("2 A\n30\n1800 QUIT\n", {}, [&] {
+            full = settledScreen(gameShown);
+            const unsigned long game = windowOnceNamed("corners.ch8 - chip8");
+            if (managerFullscreen) {
+                pressKey(game, XK_F11);
+                frameOnceSettled(game, [&](const ShownWindow& f) { return !fullScreen(f, full); });
+            }
+            askFullscreen(game, managerFullscreen);
+            byManager = frameOnceSettled(
+                game, [&](const ShownWindow& f) { return fullScreen(f, full) == managerFullscreen; });
+            pressKey(game, XK_F11);
+            afterF11 = frameOnceSettled(
+                game, [&](const ShownWindow& f) { return fullScreen(f, full) != managerFullscreen; });
+        });
+        EXPECT_EQ(fullScreen(byManager, full), managerFullscreen);
+        EXPECT_EQ(fullScreen(afterF11, full), !managerFullscreen);
+    }
+}
+
 // Each way to end the program, sent just after the picker's choice: after the console's last frame,
 // while the picker's window is taken down, over and over until it is gone (a signal once). The game's
 // loop ends at its first pass, before the ROM's first word writes its error line.

@@ -106,6 +106,42 @@ std::vector<ShownWindow> shownWindows() {
     return shown;
 }
 
+ShownWindow topWindowOf(unsigned long window) {
+    ShownWindow top;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return top;
+    }
+    const auto previous = XSetErrorHandler(countError);
+    const int errorsBefore = g_xErrors;
+    Window at = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, at, &root, &parent, &children, &count) == 0) {
+            break;
+        }
+        XFree(children);
+        if (parent == root || parent == 0) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display, at, &a) != 0) {
+                top = {at, a.x, a.y, a.width, a.height};
+            }
+            break;
+        }
+        at = parent;
+    }
+    XSync(display, False);
+    if (g_xErrors != errorsBefore) {
+        top = {};
+    }
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return top;
+}
+
 unsigned long focusedWindow() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {

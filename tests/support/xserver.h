@@ -31,6 +31,10 @@ struct ShownWindow {
 // own windows.
 std::vector<ShownWindow> shownWindows();
 
+// The child of the root window that holds the window: under a window manager the frame around it, with
+// the frame's place and size; 0 x 0 when the window is gone.
+ShownWindow topWindowOf(unsigned long window);
+
 // The window that has the keyboard focus; under a window manager, the program's own window inside the
 // frame the manager put around it.
 unsigned long focusedWindow();
