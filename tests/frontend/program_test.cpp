@@ -526,11 +526,7 @@ class ProgramUnderAWindowManager : public ProgramOnX {
 protected:
     void SetUp() override {
         ProgramOnX::SetUp();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!IsSkipped() && !windowManagerRuns() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(IsSkipped() || windowManagerRuns()) << "no window manager started";
+        ASSERT_TRUE(IsSkipped() || windowManagerMapsWindows()) << "no window manager started";
     }
 };
 

@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // A property of type `type` as text; empty when the window has none.
@@ -164,6 +167,46 @@ bool windowManagerRuns() {
                       (root.all_event_masks & SubstructureRedirectMask) != 0;
     XCloseDisplay(display);
     return runs;
+}
+
+bool windowManagerMapsWindows() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!windowManagerRuns() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    // Made once a manager has the root window, so that the manager, not the server, maps it; the map
+    // is asked for again every half second, as the manager may drop the request while it starts. The
+    // manager marks a window it manages with WM_STATE.
+    const Window probe =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, BlackPixel(display, 0));
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    bool managed = false;
+    for (int tries = 0; !managed && std::chrono::steady_clock::now() < deadline; ++tries) {
+        if (tries % 25 == 0) {
+            XMapWindow(display, probe);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XWindowAttributes a{};
+        managed = XGetWindowAttributes(display, probe, &a) != 0 && a.map_state == IsViewable &&
+                  XGetWindowProperty(display, probe, wmState, 0, 2, False, wmState, &type, &format, &count,
+                                     &after, &data) == Success &&
+                  type == wmState;
+        if (data != nullptr) {
+            XFree(data);
+        }
+    }
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return managed;
 }
 
 bool pressKey(unsigned long window, unsigned long keysym) {

@@ -42,6 +42,12 @@ unsigned long focusedWindow();
 // Whether a window manager runs: a client has the root window's SubstructureRedirect.
 bool windowManagerRuns();
 
+// Waits, ten seconds at most, until a window manager runs and manages the windows asked to be shown: a
+// window of its own is shown by it and taken down again. A manager that has just taken the root window
+// may still drop the requests that come before its own start is over, and a program that then waits
+// for its window to be shown (as SDL does) waits for ever.
+bool windowManagerMapsWindows();
+
 // A press and a release of the key with this X keysym, sent to the window as its client would get
 // them from the keyboard. False when the window is gone.
 bool pressKey(unsigned long window, unsigned long keysym);
