@@ -3,8 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-ScreenPicture readScreen() {
-    ScreenPicture picture;
+#include <initializer_list>
+
+Picture readScreen() {
+    Picture picture;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return picture;
@@ -77,23 +79,75 @@ bool windowManagerRuns() {
     return runs;
 }
 
-void pressKey(unsigned long window, unsigned long keysym) {
+namespace {
+
+// Key events for the key that types keysym, sent to the window in one go, as the keyboard sends them.
+void sendKeyEvents(unsigned long window, unsigned long keysym, std::initializer_list<bool> downs) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return;
     }
-    for (const int type : {KeyPress, KeyRelease}) {
+    for (const bool down : downs) {
         XKeyEvent key{};
-        key.type = type;
+        key.type = down ? KeyPress : KeyRelease;
         key.display = display;
         key.window = window;
         key.root = DefaultRootWindow(display);
         key.time = CurrentTime;
         key.same_screen = True;
         key.keycode = XKeysymToKeycode(display, keysym);
-        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+        XSendEvent(display, window, True, down ? KeyPressMask : KeyReleaseMask,
                    reinterpret_cast<XEvent*>(&key));
     }
     XSync(display, False);
+    XCloseDisplay(display);
+}
+
+} // namespace
+
+void sendKey(unsigned long window, unsigned long keysym, bool down) {
+    sendKeyEvents(window, keysym, {down});
+}
+
+void pressKey(unsigned long window, unsigned long keysym) {
+    sendKeyEvents(window, keysym, {true, false});
+}
+
+namespace {
+
+// The keysyms that each of the two keys types, in the server's mapping.
+void setKeysyms(Display* display, const unsigned char (&keycodes)[2], int perKeycode,
+                std::vector<unsigned long> (&keysyms)[2]) {
+    for (int i = 0; i < 2; ++i) {
+        XChangeKeyboardMapping(display, keycodes[i], perKeycode, keysyms[i].data(), 1);
+    }
+    XSync(display, False);
+}
+
+} // namespace
+
+SwappedKeys::SwappedKeys(unsigned long a, unsigned long b) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    keycodes_[0] = XKeysymToKeycode(display, a);
+    keycodes_[1] = XKeysymToKeycode(display, b);
+    for (int i = 0; i < 2; ++i) {
+        KeySym* typed = XGetKeyboardMapping(display, keycodes_[i], 1, &perKeycode_);
+        keysyms_[i].assign(typed, typed + perKeycode_);
+        XFree(typed);
+    }
+    std::vector<unsigned long> swapped[2] = {keysyms_[1], keysyms_[0]};
+    setKeysyms(display, keycodes_, perKeycode_, swapped);
+    XCloseDisplay(display);
+}
+
+SwappedKeys::~SwappedKeys() {
+    Display* display = perKeycode_ != 0 ? XOpenDisplay(nullptr) : nullptr;
+    if (display == nullptr) {
+        return;
+    }
+    setKeysyms(display, keycodes_, perKeycode_, keysyms_);
     XCloseDisplay(display);
 }
