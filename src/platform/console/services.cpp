@@ -3,6 +3,8 @@
 // shared header declares with the same C linkage; everything else maps an older name onto today's API.
 #include "runtime.h"
 
+#include "null_device.h"
+
 #include <SDL_hints.h>
 #include <switch.h>
 #include <sys/iosupport.h>
