@@ -98,7 +98,11 @@ aarch64-linux-gnu-g++ "$out/services_test.o" "$out/services.o" "$out/runtime_sta
 emulated=(qemu-aarch64-static -L /usr/aarch64-linux-gnu "$out/services_test")
 mapfile -t cases < <("${emulated[@]}" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
 for c in "${cases[@]}"; do
-    "${emulated[@]}" --gtest_filter="$c" --gtest_brief=1 || failed=1
+    if ! output=$("${emulated[@]}" --gtest_filter="$c" 2>&1); then
+        echo "$output"
+        echo "FAILED: $c"
+        failed=1
+    fi
 done
 [ $failed -eq 0 ]
 echo "${#cases[@]} tests passed"
