@@ -70,8 +70,8 @@ console=(
     -std=c++20 "${warnings[@]}" -Werror "${definitions[@]/#/-D}"
 )
 # Every folder of the program's own headers but the desktop layer's.
-mapfile -t includes < <(find src -name '*.h' -not -path 'src/platform/desktop/*' -printf '%h\n' | sort -u)
-console+=("${includes[@]/#/-I$root/}")
+mapfile -t includes < <(find src -name '*.h' -not -path 'src/platform/desktop/*' -printf "-I$root/%h\n" | sort -u)
+console+=("${includes[@]}")
 
 echo "== console build: every file, syntax only, against the toolchain's headers"
 mapfile -t sources < <(ls src/platform/console/*.cpp src/core/*.cpp src/frontend/*.cpp src/main.cpp)
@@ -84,14 +84,14 @@ for f in src/frontend/*.cpp src/main.cpp; do
     echo "$f, then <switch.h>"
     printf '#include "%s"\n#include <switch.h>\n' "$root/$f" | "${console[@]}" -fsyntax-only -x c++ - || failed=1
 done
-[ $failed -eq 0 ]
+[ $failed -eq 0 ] || { echo "console check failed" >&2; exit 1; }
 
 echo "== console layer: its tests on AArch64 under qemu"
 tests=tests/platform/console
 "${console[@]}" -O2 -c src/platform/console/services.cpp -o "$out/services.o"
 "${console[@]}" -O2 -I"$root/$tests" -c $tests/runtime_standins.cpp -o "$out/runtime_standins.o"
 aarch64-linux-gnu-g++ "${arch_flags[@]}" -std=c++20 "${warnings[@]}" -Werror -O2 \
-    -Isrc/platform -I$tests -c $tests/services_test.cpp -o "$out/services_test.o"
+    "${includes[@]}" -I$tests -c $tests/services_test.cpp -o "$out/services_test.o"
 aarch64-linux-gnu-g++ "$out/services_test.o" "$out/services.o" "$out/runtime_standins.o" "${link_options[@]}" \
     -lgtest -lgtest_main -pthread -o "$out/services_test"
 # Each test in a process of its own, as the layer keeps its state for the whole run of the program.
@@ -104,5 +104,5 @@ for c in "${cases[@]}"; do
         failed=1
     fi
 done
-[ $failed -eq 0 ]
+[ $failed -eq 0 ] || { echo "console check failed" >&2; exit 1; }
 echo "${#cases[@]} tests passed"
