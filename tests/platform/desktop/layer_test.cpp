@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +247,68 @@ TEST(InputScript, BadLinesAreNamed) {
     EXPECT_EQ(script.heldAt(9), 0U);
     EXPECT_EQ(script.heldAt(100), KEY_ZL);
     EXPECT_EQ(script.quitFrame, 12);
+}
+
+// The address space the process has mapped, in bytes.
+std::int64_t mappedBytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long long kib = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kib * 1024;
+}
+
+// With half a megabyte of address space to spare, the settings' load takes what the script holds: a
+// small script loads, and one too large for the room left is one line and status 2, never an abort.
+TEST(InputScript, LowMemoryIsOneLineAndStatusTwo) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer maps its memory at its own pace";
+#endif
+#endif
+    const TempFolder folder("low-memory");
+    const struct {
+        const char* name;
+        std::size_t bytes;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"a small script", 0, 0, ""},
+        {"a script of 1 MiB", 1 << 20, 2, "chip8: not enough memory to load the automation settings\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path script = folder / "input.txt";
+        std::string text = "5 A\n6\n40 QUIT\n";
+        text.resize(std::max(text.size(), c.bytes), '#');
+        std::FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+        const fs::path err = folder / "err.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            std::freopen(err.c_str(), "w", stderr);
+            setenv("CHIP8_INPUT_SCRIPT", script.c_str(), 1);
+            const auto limit = static_cast<rlim_t>(mappedBytes() + 512 * 1024);
+            const rlimit room{limit, limit};
+            setrlimit(RLIMIT_AS, &room);
+            // As in the program, where nothing catches what the load may throw.
+            const auto start = []() noexcept { return appletMainLoop(); };
+            std::_Exit(start() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << c.name << ": killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
+        EXPECT_EQ(readFile(err), c.err) << c.name;
+    }
 }
 
 // Each wait returns at the next tick of a fixed 60 Hz grid from time 0, however far into the frame
