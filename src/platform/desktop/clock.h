@@ -89,7 +89,7 @@ ClockDue clockScan();
 // Ends the quiet scans, so that the next loop check and scan are full ones.
 void clockEndQuiet();
 
-// Returns at the next tick of the grid, with its frame number. The scans after it start their count
-// afresh, since they come at another pace. The real clock starts again from 0 at the first tick, so
-// frame 1 is the first frame shown.
+// Returns at the next tick of the grid, with its frame number; once the script's quit frame has come,
+// at once with that frame's. The scans after it start their count afresh, since they come at another
+// pace. The real clock starts again from 0 at the first tick, so frame 1 is the first frame shown.
 std::int64_t clockNextTick();

@@ -521,6 +521,41 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
     SDL_FreeSurface(last);
 }
 
+std::int64_t g_lastFrame = 0;
+
+// A scripted quit at frame 2: nothing is recorded for a frame after it, neither for a frame that ends
+// late on the real clock (a present in a pass begun before the quit frame and come after it) nor for
+// one that ends after the quit on the virtual clock (as the picker's last clear does).
+TEST(Captures, NoFrameAfterTheQuitFrameIsRecorded) {
+    for (const bool virtualClock : {false, true}) {
+        const TempFolder folder("captures");
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("CHIP8_CAPTURE_FRAMES", "2,3,4", 1);
+            setenv("CHIP8_CAPTURE_DIR", folder.path().c_str(), 1);
+            desktopUseVirtualClock(virtualClock);
+            desktopSetInputScript("2 QUIT\n");
+            desktopSetFrameHook([](std::int64_t frame) { g_lastFrame = std::max(g_lastFrame, frame); });
+            gfxInitDefault();
+            gfxWaitForVsync();
+            if (virtualClock) {
+                gfxWaitForVsync();
+            } else {
+                usleep(40'000); // into frame 3
+            }
+            gfxWaitForVsync();
+            std::_Exit(static_cast<int>(g_lastFrame));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const char* clock = virtualClock ? "virtual clock" : "real clock";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << clock << ": the last frame recorded";
+        EXPECT_TRUE(fs::exists(folder / "frame-000002.png")) << clock;
+        EXPECT_FALSE(fs::exists(folder / "frame-000003.png")) << clock;
+        EXPECT_FALSE(fs::exists(folder / "frame-000004.png")) << clock;
+    }
+}
+
 // Scaled down (the dummy driver's 1024 x 768 desktop shows the 1280 x 720 picture at 1024 x 576, a
 // scale of 0.8), the picker's text keeps every stroke. A hyphen and an underscore are one pixel high:
 // dropping every fifth row, as the nearest neighbour does, takes some of them away entirely.
