@@ -33,20 +33,20 @@ const char* env(const char* name) {
 std::string readScript(const std::string& path) {
     // What the file holds, and a byte past it to see a file that grew while it was read.
     std::string text;
-    const ReadResult read = readBounded(path.c_str(), kLargestScript, [&](std::int64_t size) {
+    const ReadResult file = readBounded(path.c_str(), kLargestScript, [&](std::int64_t size) {
         text.resize(static_cast<std::size_t>(size) + 1);
         return std::span<char>(text);
     });
-    switch (read.outcome) {
+    switch (file.outcome) {
     case ReadOutcome::Read: break;
     case ReadOutcome::NotRegularFile: refuse("the input script " + path + " is not a regular file");
     case ReadOutcome::TooLarge: refuse("the input script " + path + " is larger than 1 MiB");
     default: refuse("cannot read the input script " + path);
     }
-    if (read.length > static_cast<std::size_t>(read.size)) {
+    if (file.length > static_cast<std::size_t>(file.size)) {
         refuse("cannot read the input script " + path + ": it grew while it was read");
     }
-    text.resize(read.length);
+    text.resize(file.length);
     return text;
 }
 
