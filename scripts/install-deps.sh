@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive what the project needs (run as root):
 #   run   what building and running the program needs;
-#   test  that and what the tests, the checks and the benchmarks need (the default).
+#   test  that and what the tests, the checks and the benchmarks need (the default);
+#   cross Debian's AArch64 cross compiler, user-mode emulation, and the arm64 GoogleTest and SDL2
+#         packages beside the host's own (multiarch), for the checks for the console's CPU.
 set -euo pipefail
 set_name=${1:-test}
 
+# make: GCC's link-time optimisation (the run and release builds) runs its parallel jobs through it;
+# without it each such link warns and runs them one after the other.
 run=(
-    g++ cmake ninja-build pkg-config
+    g++ make cmake ninja-build pkg-config
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core
     xvfb xauth
 )
@@ -15,22 +19,38 @@ test=(
     git clang libclang-rt-14-dev clang-format
     libgtest-dev libbenchmark-dev
     python3 python3-pil python3-fusepy fuse3 openbox
+    nodejs npm
+)
+cross=(
+    cmake ninja-build g++-aarch64-linux-gnu qemu-user-static
+    libgtest-dev:arm64 libsdl2-dev:arm64
 )
 case "$set_name" in
 run) packages=("${run[@]}") ;;
 test) packages=("${test[@]}") ;;
+cross) packages=("${cross[@]}") ;;
 *)
-    echo "usage: install-deps.sh [run|test]" >&2
+    echo "usage: install-deps.sh [run|test|cross]" >&2
     exit 2
     ;;
 esac
 
+export DEBIAN_FRONTEND=noninteractive
+if [ "$set_name" = cross ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    dpkg --add-architecture arm64
+fi
+
+# A package counts as there when it is installed or an installed package provides it (a node.js build
+# of another origin provides npm, and Debian's npm cannot be installed beside it).
+provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' | sed -n 's/^ii *|//p' | tr ',' '\n' |
+    sed 's/ *(.*//; s/^ *//')
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+        grep -qxF "$p" <<<"$provided" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    # Another apt run on the machine may hold the lock for a while; wait for it rather than fail.
+    apt-get update -qq -o DPkg::Lock::Timeout=300
     apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"
 fi

@@ -43,11 +43,13 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exit
 fi
 
-# Headless: the picker, then each ROM of the card in turn for a few seconds.
+# Headless: the picker, then each ROM of the card in turn for a few seconds. A ROM that does not load
+# is named with the program's own line, and the demo then ends with status 1.
 out=$(mktemp -d /tmp/chip8-demo-XXXXXX)
 echo "No display: running the card headless on a private X server; captures go to $out"
 script=$out/input.txt
 count=$(find "$card/switch/roms/chip8/" -mindepth 1 -maxdepth 1 | wc -l)
+failed=0
 for ((i = 0; i < count; i++)); do
     # Down i times from frame 20 on, A at frame 60 + 4i, then + held 3 s later.
     {
@@ -59,13 +61,27 @@ for ((i = 0; i < count; i++)); do
         echo "$((62 + 4 * i))"
         echo "$((240 + 4 * i)) PLUS"
     } >"$script"
+    status=0
     (
         cd "$out"
         CHIP8_SDCARD=$card CHIP8_INPUT_SCRIPT=$script CHIP8_CAPTURE_FRAMES=$((50 + 4 * i)),exit \
-            "$root/tests/with-xvfb.sh" 1280x720 "$program" >"$out/output-$i.txt" || true
-    )
+            "$root/tests/with-xvfb.sh" 1280x720 "$program" >"$out/output-$i.txt"
+    ) || status=$?
     mv "$out/frame-$(printf %06d $((50 + 4 * i))).png" "$out/picker-$i.png" 2>/dev/null || true
-    mv "$out/exit.png" "$out/rom-$i.png" 2>/dev/null || true
+    if [ "$status" -eq 0 ]; then
+        mv "$out/exit.png" "$out/rom-$i.png" 2>/dev/null || true
+        continue
+    fi
+    # The exit capture then shows no ROM.
+    rm -f "$out/exit.png"
+    failed=1
+    rom=$(sed -n 's/^Loading: //p' "$out/output-$i.txt" | head -n 1)
+    if [ "$status" -eq 255 ]; then
+        echo "run.sh: ${rom##*/} did not load: $(tail -n 1 "$out/output-$i.txt")" >&2
+    else
+        echo "run.sh: ${rom##*/} ended with status $status (its output: $out/output-$i.txt)" >&2
+    fi
 done
 rm -f "$script"
 echo "Wrote: $(cd "$out" && ls -- *.png | tr '\n' ' ')"
+exit "$failed"

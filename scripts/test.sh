@@ -3,8 +3,9 @@
 # formatting, builds and tests the development build, checks the desktop layer's layering and the
 # console icon, builds and tests the sanitizer build, runs the fuzzer for a minute from the committed
 # seeds, smoke-runs the benchmarks, and runs scripts/run.sh headless. Last, the cross build for the
-# console's CPU and its tests under emulation. Works in a git checkout and in a copy of the tree that
-# is not one.
+# console's CPU and its tests under emulation, and the console build against the console toolchain's
+# own headers where they are beside the checkout. Works in a git checkout and in a copy of the tree
+# that is not one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,9 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     find src tests bench fuzz tools \( -name '*.cpp' -o -name '*.h' \) -print0
 fi | xargs -0 clang-format --dry-run --Werror
+
+echo "== the hosted CI's workflows"
+bash scripts/check-workflows.sh
 
 echo "== development build"
 cmake --preset dev
@@ -41,7 +45,12 @@ bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 echo "== benchmarks (smoke run)"
 cmake --preset release
-cmake --build --preset release
+# The link-time optimiser's warnings are not the compiler's, so -Werror does not stop the build on them.
+cmake --build --preset release 2>&1 | tee build/release/build.log
+if grep -i -E 'warning|note:' build/release/build.log; then
+    echo "the release build printed warnings" >&2
+    exit 1
+fi
 for b in build/release/bench/*_bench; do
     "$b" --benchmark_min_time=0.01
 done
@@ -51,5 +60,19 @@ wrote=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh build/dev/card/swi
 echo "$wrote"
 [ "$wrote" = "Wrote: picker-0.png picker-1.png rom-0.png rom-1.png " ]
 
+echo "== run.sh: a ROM that does not load is named with the program's line, and the demo fails"
+roms=$(mktemp -d)
+cp build/dev/card/switch/roms/chip8/keypad.ch8 "$roms/"
+head -c 5000 /dev/zero >"$roms/big.ch8"
+status=0
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh "$roms" 2>&1 >/dev/null) || status=$?
+rm -rf "$roms"
+echo "$said"
+[ "$status" -eq 1 ]
+[ "$said" = "run.sh: big.ch8 did not load: Error: Rom too large" ]
+
 echo "== cross build for the console's CPU"
 bash scripts/cross-check.sh
+
+echo "== the console build against the console toolchain's headers"
+bash scripts/console-check.sh

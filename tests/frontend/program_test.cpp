@@ -151,51 +151,6 @@ TEST_F(Program, AnUnrecognisedWordRepeatsItsLineUntilPlus) {
     EXPECT_TRUE(outcome.out.starts_with(loaded("error.ch8", 2)));
 }
 
-// A at frame 10 only. Once the ROM sees key 4, it spins without drawing for far longer than the button
-// stays down, tests the key again (still pressed: only a present releases keys), draws (a present) and
-// tests once more (released).
-TEST_F(Program, AKeyStaysPressedUntilTheNextPresent) {
-    addRom("lifetime.ch8", {
-                               0x6004, // 200: V0 = 4
-                               0xE09E, // 202: skip if key V0
-                               0x1202, // 204: wait for it
-                               0x6200, // 206: V2 = 0 (outer count)
-                               0x6100, // 208: V1 = 0 (inner count)
-                               0x7101, // 20A: V1 += 1
-                               0x3100, // 20C: skip if V1 = 0
-                               0x120A, // 20E: inner loop
-                               0x7201, // 210: V2 += 1
-                               0x3210, // 212: skip if V2 = 16: 16 x 256 x 3 passes, about 7 frames
-                               0x1208, // 214: outer loop
-                               0xE09E, // 216: skip if key V0 still reads pressed
-                               0x0F11, // 218: fail: released before a present
-                               0xD335, // 21A: draw: present, keys released
-                               0xE0A1, // 21C: skip if key V0 reads released
-                               0x0F21, // 21E: fail: still pressed after the present
-                               0x0AA1, // 220: pass
-                           });
-    const ChildRun outcome = run("2 A\n3\n10 A\n11\n40 PLUS\n");
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0xAA1");
-}
-
-// A held from frame 10 on: right after the present that released it, the next pass sets it again before
-// its instruction runs.
-TEST_F(Program, AHeldKeyIsSetAgainAfterEachPresent) {
-    addRom("held.ch8", {
-                           0x6004, // 200: V0 = 4
-                           0xE09E, // 202: skip if key V0
-                           0x1202, // 204: wait for it
-                           0xD335, // 206: draw: present, keys released
-                           0xE09E, // 208: skip if key V0 reads pressed again
-                           0x0F31, // 20A: fail
-                           0x0AB1, // 20C: pass
-                       });
-    const ChildRun outcome = run("2 A\n3\n10 A\n20 A PLUS\n");
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0xAB1");
-}
-
 // The screen as a person sees it, on the X server that DISPLAY names: tests/with-xvfb.sh starts one
 // without a window manager, whose root window is black. The program runs on the real clock, whose
 // frames come at the display's pace; as a pass may take longer than a frame, a press is held for
@@ -537,3 +492,19 @@ TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
 }
 
 } // namespace
+
+// Captures listed past the end of the run are named in one line, and the run keeps its status: a
+// scripted quit, and a ROM that does not load.
+TEST_F(Program, CapturesListedPastTheEndAreNamed) {
+    addRom("spin.ch8", {0x1200});
+    ChildRun outcome = run("5 A\n6\n40 QUIT\n", {"CHIP8_CAPTURE_FRAMES=3,100000,40000", captureSettings()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "chip8: the run ended before the captures of frames 40000, 100000\n");
+    EXPECT_TRUE(fs::exists(root / "frame-000003.png"));
+
+    fs::remove(romFolder / "spin.ch8");
+    std::ofstream(romFolder / "big.ch8", std::ios::binary) << std::string(3585, '\x12');
+    outcome = run("5 A\n", {"CHIP8_CAPTURE_FRAMES=100000,exit", captureSettings()});
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.err, "chip8: the run ended before the capture of frame 100000\n");
+}

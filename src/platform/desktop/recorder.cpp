@@ -1,6 +1,7 @@
 #include "recorder.h"
 
 #include "console.h"
+#include "output.h"
 #include "settings.h"
 #include "testing.h"
 
@@ -10,6 +11,8 @@
 #include "exit_status.h"
 #include "visible.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 namespace {
 
 std::size_t g_nextCapture = 0;
+bool g_framesRecorded = false;
 SDL_Surface* g_lastShown = nullptr;
 bool g_shownSinceExitCapture = false;
 
@@ -33,20 +37,34 @@ std::string g_lastText;
     std::_Exit(kExitAutomation);
 }
 
+// The capture folder, opened at the first capture: every later one goes into that same folder.
+int captureFolder(const std::string& path) {
+    static int folder = -1;
+    if (folder < 0) {
+        folder = open(settings().captureDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (folder < 0) {
+            failRun("cannot write the capture " + path + ": " + std::strerror(errno));
+        }
+    }
+    return folder;
+}
+
 // Written through a file of our own, since the PNG writer does not report a failed write or close.
 void save(SDL_Surface* picture, const std::string& name) {
     const std::string path = settings().captureDir + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        failRun("cannot write the capture " + path + ": " + std::strerror(errno));
+    NewFile file;
+    std::string error;
+    if (!startFile(captureFolder(path), name, file, error)) {
+        failRun("cannot write the capture " + path + ": " + error);
     }
-    SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
-    const bool encoded = out != nullptr && IMG_SavePNG_RW(picture, out, 1) == 0;
-    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
-    const int error = errno;
-    if (std::fclose(file) != 0 || !encoded || !written) {
-        failRun("cannot write the capture " + path + ": " +
-                (encoded ? std::strerror(error) : IMG_GetError()));
+    SDL_RWops* out = SDL_RWFromFP(file.file, SDL_FALSE);
+    if (out == nullptr || IMG_SavePNG_RW(picture, out, 1) != 0) {
+        error = IMG_GetError();
+        dropFile(file);
+        failRun("cannot write the capture " + path + ": " + error);
+    }
+    if (!finishFile(file, error)) {
+        failRun("cannot write the capture " + path + ": " + error);
     }
 }
 
@@ -70,6 +88,7 @@ void keep(SDL_Surface* shown) {
 
 void recordPicture(std::int64_t frame, SDL_Surface* shown) {
     const Settings& s = settings();
+    g_framesRecorded = true;
     while (g_nextCapture < s.captureFrames.size() && s.captureFrames[g_nextCapture] <= frame) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png",
@@ -107,6 +126,26 @@ void recordConsole(std::int64_t frame, const TextConsole* console) {
     }
 }
 
+// The listed frames that the run ended before, said once. A run that ended before its first frame
+// has already said why in a line of its own.
+void reportMissedCaptures() {
+    const std::vector<std::int64_t>& frames = settings().captureFrames;
+    if (!g_framesRecorded || g_nextCapture >= frames.size()) {
+        return;
+    }
+    std::string list;
+    for (std::size_t i = g_nextCapture; i < frames.size(); ++i) {
+        if (i > g_nextCapture) {
+            list += ", ";
+        }
+        list += std::to_string(frames[i]);
+    }
+    std::fprintf(stderr, "chip8: the run ended before the %s %s\n",
+                 frames.size() - g_nextCapture == 1 ? "capture of frame" : "captures of frames",
+                 list.c_str());
+    g_nextCapture = frames.size();
+}
+
 } // namespace
 
 void recordFrame(std::int64_t frame, SDL_Surface* shown, const TextConsole* console) {
@@ -119,6 +158,7 @@ void recordExit() {
         save(g_lastShown, "exit.png");
         g_shownSinceExitCapture = false;
     }
+    reportMissedCaptures();
 }
 
 void desktopRecordConsole(bool on) {

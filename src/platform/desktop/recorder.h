@@ -12,5 +12,6 @@ struct TextConsole;
 // `console` the picker's console while it is up (else null).
 void recordFrame(std::int64_t frame, SDL_Surface* shown, const TextConsole* console);
 
-// Writes exit.png of the last picture shown, if one was shown since the last exit capture.
+// Writes exit.png of the last picture shown, if one was shown since the last exit capture, and says
+// which listed frames the run ended before.
 void recordExit();

@@ -2,6 +2,7 @@
 
 #include "bounded_read.h"
 #include "exit_status.h"
+#include "output.h"
 #include "testing.h"
 #include "visible.h"
 
@@ -114,9 +115,10 @@ Settings load() {
     // Made anew at the start, then appended to through the run.
     if (const char* v = env("CHIP8_CONSOLE_TEXT")) {
         s.consoleTextPath = v;
-        s.consoleText = std::fopen(v, "w");
+        std::string error;
+        s.consoleText = openTextFile(s.consoleTextPath, error);
         if (s.consoleText == nullptr) {
-            refuse("CHIP8_CONSOLE_TEXT: cannot create " + s.consoleTextPath);
+            refuse("CHIP8_CONSOLE_TEXT: " + error);
         }
     }
     return s;
