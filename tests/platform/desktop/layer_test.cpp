@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -263,6 +264,63 @@ TEST(InputScript, BadLinesAreNamed) {
     EXPECT_EQ(script.quitFrame, 12);
 }
 
+// The address space the process has mapped, in bytes.
+std::int64_t mappedBytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long long kib = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kib * 1024;
+}
+
+// With half a megabyte of address space to spare, the settings' load takes what the script holds: a
+// small script loads, and one too large for the room left is one line and status 2, never an abort.
+TEST(InputScript, LowMemoryIsOneLineAndStatusTwo) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer maps its memory at its own pace";
+#endif
+#endif
+    const TempFolder folder("low-memory");
+    const struct {
+        const char* name;
+        std::size_t bytes;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"a small script", 0, 0, ""},
+        {"a script of 1 MiB", 1 << 20, 2, "chip8: not enough memory to load the automation settings\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path script = folder / "input.txt";
+        std::string text = "5 A\n6\n40 QUIT\n";
+        text.resize(std::max(text.size(), c.bytes), '#');
+        std::FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+        const ChildRun run = runInChild([&script] {
+            setenv("CHIP8_INPUT_SCRIPT", script.c_str(), 1);
+            const auto limit = static_cast<rlim_t>(mappedBytes() + 512 * 1024);
+            const rlimit room{limit, limit};
+            setrlimit(RLIMIT_AS, &room);
+            // As in the program, where nothing catches what the load may throw.
+            const auto start = []() noexcept { return appletMainLoop(); };
+            return start() ? 0 : 1;
+        });
+        EXPECT_TRUE(run.exited) << c.name << ": killed by signal " << run.status - 128;
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+    }
+}
+
 // Each wait returns at the next tick of a fixed 60 Hz grid from time 0, however far into the frame
 // it was called; consoleClear waits for one too.
 TEST(Pacing, VirtualClockStepsAlongTheGrid) {
@@ -453,6 +511,38 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
     const Picture last = loadPicture(dir / "exit.png");
     ASSERT_GT(last.width, 0);
     EXPECT_EQ(last.at(512, 384), 0xff0000U);
+}
+
+std::int64_t g_lastFrame = 0;
+
+// A scripted quit at frame 2: nothing is recorded for a frame after it, neither for a frame that ends
+// late on the real clock (a present in a pass begun before the quit frame and come after it) nor for
+// one that ends after the quit on the virtual clock (as the picker's last clear does).
+TEST(Captures, NoFrameAfterTheQuitFrameIsRecorded) {
+    for (const bool virtualClock : {false, true}) {
+        const TempFolder folder("captures");
+        const ChildRun run = runInChild([&folder, virtualClock] {
+            setenv("CHIP8_CAPTURE_FRAMES", "2,3,4", 1);
+            setenv("CHIP8_CAPTURE_DIR", folder.path().c_str(), 1);
+            desktopUseVirtualClock(virtualClock);
+            desktopSetInputScript("2 QUIT\n");
+            desktopSetFrameHook([](std::int64_t frame) { g_lastFrame = std::max(g_lastFrame, frame); });
+            gfxInitDefault();
+            gfxWaitForVsync();
+            if (virtualClock) {
+                gfxWaitForVsync();
+            } else {
+                usleep(40'000); // into frame 3
+            }
+            gfxWaitForVsync();
+            return static_cast<int>(g_lastFrame);
+        });
+        const char* clock = virtualClock ? "virtual clock" : "real clock";
+        EXPECT_TRUE(run.exited && run.status == 2) << clock << ": the last frame recorded";
+        EXPECT_TRUE(fs::exists(folder / "frame-000002.png")) << clock;
+        EXPECT_FALSE(fs::exists(folder / "frame-000003.png")) << clock;
+        EXPECT_FALSE(fs::exists(folder / "frame-000004.png")) << clock;
+    }
 }
 
 // Scaled down (the dummy driver's 1024 x 768 desktop shows the 1280 x 720 picture at 1024 x 576, a
