@@ -2,13 +2,11 @@
 // input script against a temporary card. Test ROMs report what they found by ending on an unrecognised
 // word of their own, whose error line the program then writes on every pass. The ProgramOnX tests run
 // it on the X server that tests/with-xvfb.sh starts, with no window manager, and read the screen back.
-#include "test_support.h"
+#include "child_process.h"
+#include "picture.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <X11/keysym.h>
 #include <signal.h>
@@ -29,6 +27,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBackgroundRgb = 0x28283C;
+constexpr std::uint32_t kLitRgb = 0xFFFFC8;
 
 class Program : public testing::Test {
 protected:
@@ -68,22 +69,13 @@ protected:
     // Whether the run's exit capture (the last frame shown) is one even field of background colour:
     // what the first present of a dark display leaves, unlike the picker's black console.
     bool exitCaptureIsBackground() const {
-        SDL_Surface* loadedPng = IMG_Load((root / "exit.png").c_str());
-        if (loadedPng == nullptr) {
-            ADD_FAILURE() << "no exit capture: " << IMG_GetError();
+        const Picture picture = loadPicture(root / "exit.png");
+        if (picture.width == 0) {
+            ADD_FAILURE() << "no exit capture";
             return false;
         }
-        SDL_Surface* picture = SDL_ConvertSurfaceFormat(loadedPng, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loadedPng);
-        bool even = picture->w > 0;
-        for (int y = 0; y < picture->h && even; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch;
-            for (int x = 0; x < picture->w && even; ++x) {
-                even = row[4 * x] == 40 && row[4 * x + 1] == 40 && row[4 * x + 2] == 60;
-            }
-        }
-        SDL_FreeSurface(picture);
-        return even;
+        return std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                           [](std::uint32_t p) { return p == kBackgroundRgb; });
     }
 
     std::string captureSettings() const { return "CHIP8_CAPTURE_DIR=" + root.path().string(); }
@@ -261,33 +253,8 @@ TEST_F(ProgramOnX, RunsWithStandardStreamsClosed) {
     }
 }
 
-constexpr std::uint32_t kBackgroundRgb = 0x28283C;
-constexpr std::uint32_t kLitRgb = 0xFFFFC8;
-
-// A capture as the screen's pixels; 0 x 0 when it cannot be read (yet).
-ScreenPicture loadPicture(const fs::path& path) {
-    ScreenPicture picture;
-    SDL_Surface* png = path.empty() ? nullptr : IMG_Load(path.c_str());
-    if (png == nullptr) {
-        return picture;
-    }
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(png);
-    picture.width = rgb->w;
-    picture.height = rgb->h;
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < rgb->w; ++x) {
-            picture.pixels.push_back(row[x] & 0xFFFFFF);
-        }
-    }
-    SDL_FreeSurface(rgb);
-    return picture;
-}
-
 // How many pixels of the two pictures differ; all of them when their sizes do.
-std::size_t differing(const ScreenPicture& a, const ScreenPicture& b) {
+std::size_t differing(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height) {
         return std::max(a.pixels.size(), b.pixels.size());
     }
@@ -300,12 +267,12 @@ std::size_t differing(const ScreenPicture& a, const ScreenPicture& b) {
 
 // Waits until `ready` holds for the screen and it shows the same picture twice, a tenth of a second
 // apart; gives up after ten seconds. Returns the last picture read.
-ScreenPicture settledScreen(const std::function<bool(const ScreenPicture&)>& ready) {
+Picture settledScreen(const std::function<bool(const Picture&)>& ready) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    ScreenPicture before = readScreen();
+    Picture before = readScreen();
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ScreenPicture now = readScreen();
+        Picture now = readScreen();
         if ((ready(now) && now == before) || std::chrono::steady_clock::now() > deadline) {
             return now;
         }
@@ -313,11 +280,11 @@ ScreenPicture settledScreen(const std::function<bool(const ScreenPicture&)>& rea
     }
 }
 
-bool somethingShown(const ScreenPicture& screen) {
+bool somethingShown(const Picture& screen) {
     return std::any_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint32_t p) { return p != 0; });
 }
 
-bool gameShown(const ScreenPicture& screen) {
+bool gameShown(const Picture& screen) {
     return !screen.pixels.empty() && screen.at(screen.width / 2, 0) == kBackgroundRgb;
 }
 
@@ -339,24 +306,24 @@ const std::initializer_list<std::uint16_t> kDrawOnce = {
 // program captured, the picker's console and the game's first picture alike.
 TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
     addRom("corners.ch8", kDrawOnce);
-    ScreenPicture picker;
+    Picture picker;
     runOnX("1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=20"}, [&] {
-        picker = settledScreen([&](const ScreenPicture& s) {
+        picker = settledScreen([&](const Picture& s) {
             return somethingShown(s) && loadPicture(root / "frame-000020.png").width > 0;
         });
     });
-    const ScreenPicture pickerCapture = loadPicture(root / "frame-000020.png");
+    const Picture pickerCapture = loadPicture(root / "frame-000020.png");
     EXPECT_TRUE(somethingShown(pickerCapture));
     EXPECT_EQ(differing(picker, pickerCapture), 0U) << "the picker's console";
 
-    ScreenPicture game;
+    Picture game;
     runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] { game = settledScreen(gameShown); });
     EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
 }
 
 // The part of the screen at (x, y) of the given size.
-ScreenPicture part(const ScreenPicture& screen, int x, int y, int width, int height) {
-    ScreenPicture picture{width, height, {}};
+Picture part(const Picture& screen, int x, int y, int width, int height) {
+    Picture picture{width, height, {}};
     for (int row = y; row < y + height; ++row) {
         for (int column = x; column < x + width; ++column) {
             picture.pixels.push_back(screen.at(column, row));
@@ -393,7 +360,7 @@ ShownWindow windowAt(const ShownWindow& place) {
 }
 
 // Pixels of the screen outside the window's place that are not the root window's black.
-int litOutside(const ScreenPicture& screen, const ShownWindow& place) {
+int litOutside(const Picture& screen, const ShownWindow& place) {
     int lit = 0;
     for (int y = 0; y < screen.height; ++y) {
         for (int x = 0; x < screen.width; ++x) {
@@ -406,7 +373,7 @@ int litOutside(const ScreenPicture& screen, const ShownWindow& place) {
 }
 
 // The colour at the centre of the game's cell (x, y) in a picture of the game fitted to its size.
-std::uint32_t cellColour(const ScreenPicture& picture, int x, int y) {
+std::uint32_t cellColour(const Picture& picture, int x, int y) {
     const int width = std::min(picture.width, picture.height * 16 / 9);
     const int height = width * 9 / 16;
     const int left = (picture.width - width) / 2;
@@ -424,9 +391,9 @@ TEST_F(ProgramOnX, F11TogglesTheGameBetweenFullScreenAndAWindow) {
         fs::remove(root / "exit.png");
         ShownWindow place;
         ShownWindow window;
-        ScreenPicture screen;
+        Picture screen;
         runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
-            const ScreenPicture full = settledScreen(gameShown);
+            const Picture full = settledScreen(gameShown);
             const ShownWindow fullPlace{0, 0, 0, full.width, full.height};
             for (int press = 1; press <= presses; ++press) {
                 place = press % 2 == 1 ? windowedPlace(full.width, full.height) : fullPlace;
@@ -436,15 +403,14 @@ TEST_F(ProgramOnX, F11TogglesTheGameBetweenFullScreenAndAWindow) {
                 }
                 window = windowAt(place);
             }
-            screen = settledScreen([&](const ScreenPicture& s) {
-                return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb;
-            });
+            screen = settledScreen(
+                [&](const Picture& s) { return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb; });
         });
         EXPECT_EQ(window.x, place.x);
         EXPECT_EQ(window.y, place.y);
         EXPECT_EQ(window.width, place.width);
         EXPECT_EQ(window.height, place.height);
-        const ScreenPicture capture = loadPicture(root / "exit.png");
+        const Picture capture = loadPicture(root / "exit.png");
         ASSERT_EQ(capture.width, place.width);
         ASSERT_EQ(capture.height, place.height);
         EXPECT_EQ(differing(part(screen, place.x, place.y, place.width, place.height), capture), 0U);
@@ -463,10 +429,10 @@ TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
     }
     ShownWindow place;
     ShownWindow window;
-    ScreenPicture screen;
+    Picture screen;
     fs::path capture;
     runOnX("1800 QUIT\n", {frames}, [&] {
-        const ScreenPicture full = settledScreen(somethingShown);
+        const Picture full = settledScreen(somethingShown);
         place = windowedPlace(full.width, full.height);
         const std::vector<ShownWindow> shown = shownWindows();
         if (!shown.empty()) {
@@ -487,12 +453,49 @@ TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
     EXPECT_EQ(window.y, place.y);
     EXPECT_EQ(window.width, place.width);
     EXPECT_EQ(window.height, place.height);
-    const ScreenPicture picture = loadPicture(capture);
+    const Picture picture = loadPicture(capture);
     ASSERT_EQ(picture.width, place.width);
     ASSERT_EQ(picture.height, place.height);
     EXPECT_TRUE(somethingShown(picture));
     EXPECT_EQ(differing(part(screen, place.x, place.y, place.width, place.height), picture), 0U);
     EXPECT_EQ(litOutside(screen, place), 0);
+}
+
+// Keys are bound by where they sit, not by what they type. Under a layout whose Q and A keys type each
+// other's letters, as a French keyboard's do, the key that types "a" is the one in Q's place: L, CHIP-8
+// key 8 (bound by its letter, it would be the left stick's left, key C). The press is sent again until
+// the ROM has seen it: one that comes before the window has the focus is forgotten when it gets it.
+TEST_F(ProgramOnX, KeysKeepTheirPlaceUnderAnotherLayout) {
+    addRom("key.ch8", {
+                          0xF00A, // 200: V0 = the key pressed, once one is
+                          0x4004, // 202: key 4 is A, which chose the ROM and may still be held:
+                          0x1200, // 204:   wait again
+                          0xF029, // 206: I = the digit V0
+                          0x6100, // 208: V1 = 0
+                          0xD115, // 20A: draw it at (0, 0)
+                          0xA212, // 20C: I = 212
+                          0xF055, // 20E: the word at 212 becomes 0K01, K the key
+                          0x1212, // 210: run it: unrecognised, its error line names the key
+                          0x0001, // 212
+                      });
+    const SwappedKeys layout(XK_a, XK_q);
+    const auto drawn = [](const Picture& s) {
+        return std::find(s.pixels.begin(), s.pixels.end(), kLitRgb) != s.pixels.end();
+    };
+    const ChildRun outcome = runOnX("2 A\n30\n1800 QUIT\n", {}, [&] {
+        settledScreen(gameShown);
+        const std::vector<ShownWindow> shown = shownWindows();
+        if (shown.empty()) {
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            sendKey(shown.back().id, XK_a, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (!drawn(readScreen()) && std::chrono::steady_clock::now() < deadline);
+        sendKey(shown.back().id, XK_a, false);
+    });
+    EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0x801");
 }
 
 // The window with this title, once it is there; 0 after ten seconds without.
@@ -534,11 +537,11 @@ protected:
 // cover the display again, the window shows the last picture again.
 TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
     addRom("corners.ch8", kDrawOnce);
-    ScreenPicture screen;
+    Picture screen;
     runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
         settledScreen(gameShown);
         pressKey(focusedWindow(), XK_F11);
-        settledScreen([](const ScreenPicture& s) { return s.at(0, 0) == 0 && somethingShown(s); });
+        settledScreen([](const Picture& s) { return s.at(0, 0) == 0 && somethingShown(s); });
         pressKey(focusedWindow(), XK_F11);
         screen = settledScreen(gameShown);
     });
@@ -567,7 +570,7 @@ ShownWindow frameOnceSettled(unsigned long window, const std::function<bool(cons
 }
 
 // Full screen under a window manager: the window without a frame, exactly over the screen.
-bool fullScreen(const ShownWindow& frame, const ScreenPicture& screen) {
+bool fullScreen(const ShownWindow& frame, const Picture& screen) {
     return frame.x == 0 && frame.y == 0 && frame.width == screen.width && frame.height == screen.height;
 }
 
@@ -575,7 +578,7 @@ bool fullScreen(const ShownWindow& frame, const ScreenPicture& screen) {
 // usable area: on a display of the window's own 1280 x 720 its title bar would push its bottom rows off.
 TEST_F(ProgramUnderAWindowManager, F11sWindowFitsTheDisplayWithItsFrame) {
     addRom("corners.ch8", kDrawOnce);
-    ScreenPicture full;
+    Picture full;
     ShownWindow frame;
     runOnX("2 A\n30\n1800 QUIT\n", {}, [&] {
         full = settledScreen(gameShown);
@@ -598,7 +601,7 @@ TEST_F(ProgramUnderAWindowManager, F11SwitchesFromTheModeTheManagerLeft) {
     for (const bool managerFullscreen : {true, false}) {
         SCOPED_TRACE(managerFullscreen ? "made full screen by the manager"
                                        : "taken out of full screen by it");
-        ScreenPicture full;
+        Picture full;
         ShownWindow byManager;
         ShownWindow afterF11;
         runOnX("2 A\n30\n1800 QUIT\n", {}, [&] {

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <thread>
 
 namespace {
@@ -59,8 +60,8 @@ int countError(Display*, XErrorEvent*) {
 
 } // namespace
 
-ScreenPicture readScreen() {
-    ScreenPicture picture;
+Picture readScreen() {
+    Picture picture;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return picture;
@@ -209,23 +210,27 @@ bool windowManagerMapsWindows() {
     return managed;
 }
 
-bool pressKey(unsigned long window, unsigned long keysym) {
+namespace {
+
+// Key events for the key that types keysym, sent to the window in one go, as the keyboard sends them.
+// False when the window is gone.
+bool sendKeyEvents(unsigned long window, unsigned long keysym, std::initializer_list<bool> downs) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return false;
     }
     const auto previous = XSetErrorHandler(countError);
     const int errorsBefore = g_xErrors;
-    for (const int type : {KeyPress, KeyRelease}) {
+    for (const bool down : downs) {
         XKeyEvent key{};
-        key.type = type;
+        key.type = down ? KeyPress : KeyRelease;
         key.display = display;
         key.window = window;
         key.root = DefaultRootWindow(display);
         key.time = CurrentTime;
         key.same_screen = True;
         key.keycode = XKeysymToKeycode(display, keysym);
-        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+        XSendEvent(display, window, True, down ? KeyPressMask : KeyReleaseMask,
                    reinterpret_cast<XEvent*>(&key));
     }
     XSync(display, False);
@@ -233,6 +238,55 @@ bool pressKey(unsigned long window, unsigned long keysym) {
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return sent;
+}
+
+} // namespace
+
+void sendKey(unsigned long window, unsigned long keysym, bool down) {
+    sendKeyEvents(window, keysym, {down});
+}
+
+bool pressKey(unsigned long window, unsigned long keysym) {
+    return sendKeyEvents(window, keysym, {true, false});
+}
+
+namespace {
+
+// The keysyms that each of the two keys types, in the server's mapping.
+void setKeysyms(Display* display, const unsigned char (&keycodes)[2], int perKeycode,
+                std::vector<unsigned long> (&keysyms)[2]) {
+    for (int i = 0; i < 2; ++i) {
+        XChangeKeyboardMapping(display, keycodes[i], perKeycode, keysyms[i].data(), 1);
+    }
+    XSync(display, False);
+}
+
+} // namespace
+
+SwappedKeys::SwappedKeys(unsigned long a, unsigned long b) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    keycodes_[0] = XKeysymToKeycode(display, a);
+    keycodes_[1] = XKeysymToKeycode(display, b);
+    for (int i = 0; i < 2; ++i) {
+        KeySym* typed = XGetKeyboardMapping(display, keycodes_[i], 1, &perKeycode_);
+        keysyms_[i].assign(typed, typed + perKeycode_);
+        XFree(typed);
+    }
+    std::vector<unsigned long> swapped[2] = {keysyms_[1], keysyms_[0]};
+    setKeysyms(display, keycodes_, perKeycode_, swapped);
+    XCloseDisplay(display);
+}
+
+SwappedKeys::~SwappedKeys() {
+    Display* display = perKeycode_ != 0 ? XOpenDisplay(nullptr) : nullptr;
+    if (display == nullptr) {
+        return;
+    }
+    setKeysyms(display, keycodes_, perKeycode_, keysyms_);
+    XCloseDisplay(display);
 }
 
 unsigned long windowNamed(const std::string& title) {

@@ -1,23 +1,15 @@
 // The X server that DISPLAY names, as a person sees and uses it: the root window read back pixel by
-// pixel, the windows shown on it, and a key pressed in one of them.
+// pixel, the windows shown on it, a key pressed in one of them, and another keyboard layout; the windows
+// found by title, closed, and made full screen by the window manager.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-struct ScreenPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels; // 0xRRGGBB, row by row
-
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    bool operator==(const ScreenPicture&) const = default;
-};
+#include "picture.h"
 
 // What the root window shows, children and all; 0 x 0 when there is no X server.
-ScreenPicture readScreen();
+Picture readScreen();
 
 struct ShownWindow {
     unsigned long id = 0;
@@ -48,9 +40,26 @@ bool windowManagerRuns();
 // for its window to be shown (as SDL does) waits for ever.
 bool windowManagerMapsWindows();
 
-// A press and a release of the key with this X keysym, sent to the window as its client would get
-// them from the keyboard. False when the window is gone.
+// The key that types this X keysym pressed down, or let go, in the window, as its client would get it
+// from the keyboard.
+void sendKey(unsigned long window, unsigned long keysym, bool down);
+// A press and a release of that key. False when the window is gone.
 bool pressKey(unsigned long window, unsigned long keysym);
+
+// Another keyboard layout for as long as it lives: the two keys that type keysyms a and b type each
+// other's, as the Q and A keys do between a US and a French layout. Clients that start meanwhile see it.
+class SwappedKeys {
+public:
+    SwappedKeys(unsigned long a, unsigned long b);
+    ~SwappedKeys();
+    SwappedKeys(const SwappedKeys&) = delete;
+    SwappedKeys& operator=(const SwappedKeys&) = delete;
+
+private:
+    unsigned char keycodes_[2] = {};
+    int perKeycode_ = 0;
+    std::vector<unsigned long> keysyms_[2]; // what each key typed before
+};
 
 // A window whose title (_NET_WM_NAME) is `title`, at any depth below the root window: under a window
 // manager the program's own window inside its frame. 0 when there is none.

@@ -71,7 +71,7 @@ void gfxExit();         // releases the framebuffer, so that SDL's video can sta
 // Text console of 80 x 45 cells over the framebuffer. With a null console, standard output goes to
 // it, unbuffered, until gfxExit.
 PrintConsole* consoleInit(PrintConsole* console);
-void consoleClear(); // blanks the console, homes the cursor, shows it and waits for the next vsync
+void consoleClear(); // blanks the console, homes the cursor; the next gfxSwapBuffers shows it, if not sooner
 
 } // extern "C"
 
