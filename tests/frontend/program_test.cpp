@@ -629,14 +629,17 @@ TEST_F(ProgramUnderAWindowManager, F11SwitchesFromTheModeTheManagerLeft) {
 TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstPass) {
     addRom("error.ch8", {0x0123});
     const fs::path console = root / "console.txt";
-    const std::pair<const char*, std::function<bool(unsigned long)>> ends[] = {
+    const struct {
+        const char* name;
+        std::function<bool(unsigned long)> sendTo; // false once nothing more is to be sent
+    } ends[] = {
         {"close", [](unsigned long window) { return closeWindow(window); }},
         {"Escape", [](unsigned long window) { return pressKey(window, XK_Escape); }},
         {"SIGINT", [this](unsigned long) { return kill(running, SIGINT) != 0; }},
         {"SIGTERM", [this](unsigned long) { return kill(running, SIGTERM) != 0; }},
     };
-    for (const auto& [name, end] : ends) {
-        SCOPED_TRACE(name);
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
         const ChildRun outcome =
             runOnX("30 A\n31\n1800 QUIT\n", {"CHIP8_CONSOLE_TEXT=" + console.string()}, [&] {
                 const unsigned long picker = windowOnceNamed("chip8");
@@ -653,7 +656,7 @@ TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstP
                 while (frames() < 2 && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
-                while (end(picker) && std::chrono::steady_clock::now() < deadline) {
+                while (end.sendTo(picker) && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
