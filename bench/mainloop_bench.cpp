@@ -18,6 +18,7 @@
 #include "chip8_access.h"
 #include "desktop/testing.h"
 #include "mainloop.h"
+#include "program_window.h"
 
 namespace {
 
@@ -54,30 +55,15 @@ namespace {
     return loaded;
 }
 
-// SDL on its headless driver with the program's window and renderer.
-class Screen {
-public:
-    Screen() {
+// SDL on its headless driver, started before the program's window and stopped after it.
+struct HeadlessSdl {
+    HeadlessSdl() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-        window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
-                                  SDL_WINDOW_FULLSCREEN_DESKTOP);
-        renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     }
-    ~Screen() {
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-        }
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-        SDL_Quit();
-    }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    ~HeadlessSdl() { SDL_Quit(); }
+    HeadlessSdl(const HeadlessSdl&) = delete;
+    HeadlessSdl& operator=(const HeadlessSdl&) = delete;
 };
 
 [[gnu::flatten]] void BM_BareCycles(benchmark::State& state) {
@@ -97,7 +83,8 @@ BENCHMARK(BM_BareCycles);
 // millisecond; and on the virtual clock, as in the whole-program measure.
 void BM_MainLoopPasses(benchmark::State& state) {
     desktopUseVirtualClock(state.range(0) != 0);
-    Screen screen;
+    const HeadlessSdl sdl;
+    const ProgramWindow screen;
     Chip8 chip8;
     if (screen.renderer == nullptr || !loadArithmeticLoop(chip8)) {
         state.SkipWithError("cannot set up the screen or the program");

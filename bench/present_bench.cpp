@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "desktop/testing.h"
 #include "presenter.h"
+#include "program_window.h"
 #include "runtime.h"
 
 namespace {
@@ -39,12 +41,13 @@ void Present(benchmark::State& state, const char* driver, int width, int height)
         state.SkipWithError(SDL_GetError());
         return;
     }
-    const bool onX11 = SDL_strcmp(driver, "x11") == 0;
-    SDL_Window* window =
-        SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, onX11 ? 0 : width,
-                         onX11 ? 0 : height, onX11 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_Renderer* renderer =
-        window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    std::optional<ProgramWindow> screen;
+    if (SDL_strcmp(driver, "x11") == 0) {
+        screen.emplace();
+    } else {
+        screen.emplace(width, height);
+    }
+    SDL_Renderer* renderer = screen->renderer;
     int shownWidth = 0;
     int shownHeight = 0;
     if (renderer != nullptr) {
@@ -64,12 +67,7 @@ void Present(benchmark::State& state, const char* driver, int width, int height)
     const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     state.SetLabel(std::string("framebuffer acceleration ") +
                    (acceleration != nullptr ? acceleration : "unset"));
-    if (renderer != nullptr) {
-        SDL_DestroyRenderer(renderer);
-    }
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
-    }
+    screen.reset();
     SDL_Quit();
 }
 
@@ -109,22 +107,14 @@ private:
 int runUnderXvfb(char** argv) {
     int status = 0;
     for (const char* screen : kScreens) {
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv(kScreenSetting, screen, 1);
-            std::vector<char*> command = {const_cast<char*>(WITH_XVFB), const_cast<char*>(screen)};
-            for (char** arg = argv; *arg != nullptr; ++arg) {
-                command.push_back(*arg);
-            }
-            command.push_back(nullptr);
-            execv(WITH_XVFB, command.data());
-            std::perror(WITH_XVFB);
-            std::_Exit(127);
+        std::vector<std::string> command = {WITH_XVFB, screen};
+        for (char** arg = argv; *arg != nullptr; ++arg) {
+            command.emplace_back(*arg);
         }
-        int childStatus = 0;
-        if (child < 0 || waitpid(child, &childStatus, 0) != child || !WIFEXITED(childStatus) ||
-            WEXITSTATUS(childStatus) != 0) {
+        ChildOptions options;
+        options.passOutput = true;
+        const ChildRun run = runChild(command, {std::string(kScreenSetting) + "=" + screen}, {}, options);
+        if (!run.exited || run.status != 0) {
             status = 1;
         }
     }

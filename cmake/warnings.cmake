@@ -1,7 +1,12 @@
 # Project-wide compiler settings: warnings (as errors where asked), exceptions and RTTI, and the
-# sanitizers.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wformat=2 -Wimplicit-fallthrough
-                    -Wnon-virtual-dtor)
+# sanitizers. scripts/console-check.sh reads the warnings from here with cmake -P.
+set(CHIP8_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wformat=2 -Wimplicit-fallthrough
+                   -Wnon-virtual-dtor)
+if(CMAKE_SCRIPT_MODE_FILE)
+    return()
+endif()
+
+add_compile_options(${CHIP8_WARNINGS})
 if(CHIP8_WERROR)
     add_compile_options(-Werror)
 endif()

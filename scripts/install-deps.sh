@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive what the project needs (run as root):
 #   run   what building and running the program needs;
-#   test  that and what the tests, the checks and the benchmarks need (the default).
+#   test  that and what the tests, the checks and the benchmarks need (the default);
+#   cross Debian's AArch64 cross compiler, user-mode emulation, and the arm64 GoogleTest and SDL2
+#         packages beside the host's own (multiarch), for the checks for the console's CPU.
 set -euo pipefail
 set_name=${1:-test}
 
@@ -19,14 +21,24 @@ test=(
     python3 python3-pil python3-fusepy fuse3 openbox
     nodejs npm
 )
+cross=(
+    cmake ninja-build g++-aarch64-linux-gnu qemu-user-static
+    libgtest-dev:arm64 libsdl2-dev:arm64
+)
 case "$set_name" in
 run) packages=("${run[@]}") ;;
 test) packages=("${test[@]}") ;;
+cross) packages=("${cross[@]}") ;;
 *)
-    echo "usage: install-deps.sh [run|test]" >&2
+    echo "usage: install-deps.sh [run|test|cross]" >&2
     exit 2
     ;;
 esac
+
+export DEBIAN_FRONTEND=noninteractive
+if [ "$set_name" = cross ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    dpkg --add-architecture arm64
+fi
 
 # A package counts as there when it is installed or an installed package provides it (a node.js build
 # of another origin provides npm, and Debian's npm cannot be installed beside it).
@@ -38,7 +50,7 @@ for p in "${packages[@]}"; do
         grep -qxF "$p" <<<"$provided" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    # Another apt run on the machine may hold the lock for a while; wait for it rather than fail.
+    apt-get update -qq -o DPkg::Lock::Timeout=300
     apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"
 fi

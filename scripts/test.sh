@@ -3,8 +3,9 @@
 # formatting, builds and tests the development build, checks the desktop layer's layering and the
 # console icon, builds and tests the sanitizer build, runs the fuzzer for a minute from the committed
 # seeds, smoke-runs the benchmarks, and runs scripts/run.sh headless. Last, the cross build for the
-# console's CPU and its tests under emulation. Works in a git checkout and in a copy of the tree that
-# is not one.
+# console's CPU and its tests under emulation, and the console build against the console toolchain's
+# own headers where they are beside the checkout. Works in a git checkout and in a copy of the tree
+# that is not one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -72,3 +73,6 @@ echo "$said"
 
 echo "== cross build for the console's CPU"
 bash scripts/cross-check.sh
+
+echo "== the console build against the console toolchain's headers"
+bash scripts/console-check.sh

@@ -13,7 +13,8 @@
 
 namespace {
 
-// Every subsystem. The console reports a failure for haptics, which does not matter.
+// Every subsystem. On the console each of them starts, haptics on a dummy driver; were one to fail,
+// SDL_Init would shut the others down again.
 constexpr std::uint32_t kAllSubsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO |
                                          SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER |
                                          SDL_INIT_EVENTS;

@@ -16,7 +16,6 @@ enum class ReadOutcome {
     CannotOpen,
     NotRegularFile,
     TooLarge, // the size is known
-    NoRoom,   // the room for the size could not be had
     ReadFailed,
 };
 
@@ -27,11 +26,10 @@ struct ReadResult {
 };
 
 // Opens path without blocking, checks that it is a regular file of at most `most` bytes, then reads it
-// to its end, or until the room is full, into room(size): a std::span<char>, empty when it cannot be
-// had. Room past the size lets the caller see an end that comes late, in a file changed while it is
-// read. One open that cannot wait: O_NONBLOCK returns at once for a FIFO with no writer or a device
-// that would wait for a line, and what was opened is then checked, so no swap of the path between a
-// check and the open can lead to a read that blocks.
+// to its end, or until the room is full, into room(size), a std::span<char>. Room past the size lets the
+// caller see an end that comes late, in a file changed while it is read. One open that cannot wait:
+// O_NONBLOCK returns at once for a FIFO with no writer or a device that would wait for a line, and what was
+// opened is then checked, so no swap of the path between a check and the open can lead to a read that blocks.
 template <typename Room> ReadResult readBounded(const char* path, std::int64_t most, Room room) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -56,10 +54,6 @@ template <typename Room> ReadResult readBounded(const char* path, std::int64_t m
         return result;
     }
     const std::span<char> buffer = room(result.size);
-    if (buffer.empty()) {
-        result.outcome = ReadOutcome::NoRoom;
-        return result;
-    }
     while (result.length < buffer.size()) {
         const ssize_t got = read(fd, buffer.data() + result.length, buffer.size() - result.length);
         if (got < 0 && errno == EINTR) {

@@ -112,6 +112,7 @@ void getFile(char* curFile) {
         gfxSwapBuffers();
         gfxWaitForVsync();
     }
+    pickerChose(curFile);
     consoleClear();
     gfxExit();
 }

@@ -2,10 +2,7 @@
 // not regular files.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,11 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "machine_test.h"
-#include "test_support.h"
 
 namespace {
 
@@ -206,22 +204,18 @@ protected:
         struct stat parent {};
         ASSERT_EQ(stat(dir.c_str(), &parent), 0);
 
-        daemon = fork();
-        ASSERT_GE(daemon, 0);
-        if (daemon == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM); // a test that dies takes the file system down with it
-            execl(EIO_FS_SCRIPT, EIO_FS_SCRIPT, mountPoint.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Mounted once the folder is on another device. A daemon that ends first could not mount:
-        // its reason is on standard error.
+        ChildOptions options;
+        options.endsWithCaller = true; // a test that dies takes the file system down with it
+        daemon = std::make_unique<Child>(std::vector<std::string>{EIO_FS_SCRIPT, mountPoint},
+                                         std::vector<std::string>{}, std::filesystem::path{}, options);
+        // Mounted once the folder is on another device. A daemon that ends first could not mount, and
+        // says why.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
-            int status = 0;
-            if (waitpid(daemon, &status, WNOHANG) == daemon) {
-                daemon = -1;
-                GTEST_SKIP() << "the FUSE file system could not be mounted (exit status "
-                             << WEXITSTATUS(status) << "; its reason is on standard error)";
+            if (const std::optional<ChildRun> ended = daemon->ended()) {
+                daemon.reset();
+                GTEST_SKIP() << "the FUSE file system could not be mounted (exit status " << ended->status
+                             << "): " << ended->err;
             }
             struct stat mounted {};
             if (stat(mountPoint.c_str(), &mounted) == 0 && mounted.st_dev != parent.st_dev) {
@@ -235,22 +229,17 @@ protected:
     }
 
     void TearDown() override {
-        if (daemon > 0) {
+        if (daemon != nullptr) {
             // fusermount -u ends the daemon's loop; SIGTERM does the same where fusermount is missing.
-            pid_t fusermount = -1;
-            const char* argv[] = {"fusermount", "-u", mountPoint.c_str(), nullptr};
-            int status = -1;
-            if (posix_spawnp(&fusermount, "fusermount", nullptr, nullptr, const_cast<char**>(argv),
-                             environ) != 0 ||
-                waitpid(fusermount, &status, 0) != fusermount || status != 0) {
-                kill(daemon, SIGTERM);
+            if (runChild({"fusermount", "-u", mountPoint}).status != 0) {
+                kill(daemon->pid(), SIGTERM);
             }
-            waitpid(daemon, nullptr, 0);
+            daemon->wait();
         }
     }
 
     std::string mountPoint;
-    pid_t daemon = -1;
+    std::unique_ptr<Child> daemon;
 };
 
 TEST_F(LoaderReadErrorTest, FileWhoseReadFailsIsRefused) {

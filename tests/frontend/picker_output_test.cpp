@@ -1,10 +1,9 @@
 // What the picker program writes, captures and console text, where the names it writes are taken by
 // links, FIFOs and folders, and where the disk runs out of room.
-#include "test_support.h"
+#include "child_process.h"
+#include "picture.h"
 
 #include <gtest/gtest.h>
-
-#include <SDL_image.h>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -47,11 +46,9 @@ protected:
     static std::vector<std::string> notWholeCaptures(const fs::path& folder) {
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            SDL_Surface* picture = IMG_Load(entry.path().c_str());
-            if (picture == nullptr || entry.path().extension() != ".png") {
+            if (loadPicture(entry.path()).width == 0 || entry.path().extension() != ".png") {
                 names.push_back(entry.path().filename().string());
             }
-            SDL_FreeSurface(picture);
         }
         return names;
     }

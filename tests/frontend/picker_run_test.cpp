@@ -1,9 +1,8 @@
 // The picker as a whole program, set up through the desktop layer's environment settings only.
-#include "test_support.h"
+#include "child_process.h"
+#include "picture.h"
 
 #include <gtest/gtest.h>
-
-#include <SDL_image.h>
 
 #include <csignal>
 #include <filesystem>
@@ -62,11 +61,9 @@ TEST_F(PickerRun, SettingsDriveARunAndItsCapturesRepeatExactly) {
     EXPECT_NE(console.find("\n         card/switch/roms/chip8/only.ch8\n"), std::string::npos) << console;
 
     // The dummy driver's 1024 x 768 desktop: the 1280 x 720 screen scaled to 1024 x 576, centred.
-    SDL_Surface* frame = IMG_Load((dir / "frame-000005.png").c_str());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->w, 1024);
-    EXPECT_EQ(frame->h, 768);
-    SDL_FreeSurface(frame);
+    const Picture frame = loadPicture(dir / "frame-000005.png");
+    EXPECT_EQ(frame.width, 1024);
+    EXPECT_EQ(frame.height, 768);
 }
 
 TEST_F(PickerRun, BadSettingRefusesToStartWithOneLine) {

@@ -6,15 +6,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "presenter.h"
+#include "program_window.h"
 #include "runtime.h"
 #include "xserver.h"
 
@@ -22,90 +26,45 @@ namespace {
 
 using Display = std::array<std::uint8_t, 64 * 32>;
 
-struct Rgb {
-    std::uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+constexpr std::uint32_t kBackground = 0x28283C;
+constexpr std::uint32_t kLit = 0xFFFFC8;
 
-constexpr Rgb kBackground{40, 40, 60};
-constexpr Rgb kLit{255, 255, 200};
-
-void PrintTo(const Rgb& c, std::ostream* os) {
-    *os << "(" << +c.r << ", " << +c.g << ", " << +c.b << ")";
-}
-
-// A full-screen window and software renderer, set up as the program sets them up: after the platform
-// layer has started, as the picker starts it. With no display (SDL's dummy video driver, whose screen
-// has one fixed size), CHIP8_TEST_SCREEN=WIDTHxHEIGHT asks for a window of that size instead.
+// The window and renderer that the program makes, after the platform layer has started, as the picker
+// starts it. With no display (SDL's dummy video driver, whose screen has one fixed size),
+// CHIP8_TEST_SCREEN=WIDTHxHEIGHT asks for a window of that size instead.
 class Screen : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(appletMainLoop());
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        int width = 0;
-        int height = 0;
-        Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (const char* size = std::getenv("CHIP8_TEST_SCREEN")) {
+            int width = 0;
+            int height = 0;
             ASSERT_EQ(std::sscanf(size, "%dx%d", &width, &height), 2) << size;
-            flags = 0;
+            screen = std::make_unique<ProgramWindow>(width, height);
+        } else {
+            screen = std::make_unique<ProgramWindow>();
         }
-        window =
-            SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        ASSERT_NE(screen->renderer, nullptr) << SDL_GetError();
+        renderer = screen->renderer;
     }
     void TearDown() override {
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-        }
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
+        screen.reset();
         SDL_Quit();
     }
 
-    // What the screen shows after the last present, row by row.
-    std::vector<Rgb> shown(int& width, int& height) {
+    // What the screen shows after the last present: on X11 read back from the X server, elsewhere from
+    // the window's surface.
+    Picture shown() {
         if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-            const ScreenPicture screen = readScreen();
-            width = screen.width;
-            height = screen.height;
-            std::vector<Rgb> pixels;
-            pixels.reserve(screen.pixels.size());
-            for (const std::uint32_t p : screen.pixels) {
-                pixels.push_back({static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                                  static_cast<std::uint8_t>(p)});
-            }
-            return pixels;
+            return readScreen();
         }
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
-        width = surface->w;
-        height = surface->h;
-        std::vector<Rgb> pixels;
-        pixels.reserve(static_cast<std::size_t>(width * height));
-        SDL_LockSurface(surface);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
-            for (int x = 0; x < width; ++x) {
-                std::uint32_t value = 0;
-                SDL_memcpy(&value, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-                Rgb c{};
-                SDL_GetRGB(value, surface->format, &c.r, &c.g, &c.b);
-                pixels.push_back(c);
-            }
-        }
-        SDL_UnlockSurface(surface);
-        return pixels;
+        return surfacePicture(SDL_GetWindowSurface(screen->window));
     }
 
-    Rgb shownAt(int x, int y) {
-        int width = 0;
-        int height = 0;
-        return shown(width, height)[static_cast<std::size_t>(y * width + x)];
-    }
+    std::uint32_t shownAt(int x, int y) { return shown().at(x, y); }
 
-    SDL_Window* window = nullptr;
+    std::unique_ptr<ProgramWindow> screen;
     SDL_Renderer* renderer = nullptr;
 };
 
@@ -125,12 +84,13 @@ Display allLit() {
 
 // What a display must show when its size is a whole number of halves of 1280 x 720: the picture
 // scaled by that many halves and centred, the margins and bars in the background colour.
-std::vector<Rgb> expectedFrame(const Display& gfx, int width, int height) {
+Picture expectedFrame(const Display& gfx, int width, int height) {
     const int halves = std::min(2 * width / kScreenWidth, 2 * height / kScreenHeight);
     const int left = (width - kScreenWidth * halves / 2) / 2;
     const int top = (height - kScreenHeight * halves / 2) / 2;
     const int cell = 16 * halves / 2;
-    std::vector<Rgb> pixels(static_cast<std::size_t>(width * height), kBackground);
+    Picture picture{width, height,
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), kBackground)};
     for (int cy = 0; cy < 32; ++cy) {
         for (int cx = 0; cx < 64; ++cx) {
             if (gfx[static_cast<std::size_t>(cy * 64 + cx)] != 1) {
@@ -140,12 +100,12 @@ std::vector<Rgb> expectedFrame(const Display& gfx, int width, int height) {
             const int y0 = top + (84 + 16 * cy) * halves / 2;
             for (int y = y0; y < y0 + cell; ++y) {
                 for (int x = x0; x < x0 + cell; ++x) {
-                    pixels[static_cast<std::size_t>(y * width + x)] = kLit;
+                    picture.pixels[static_cast<std::size_t>(y * width + x)] = kLit;
                 }
             }
         }
     }
-    return pixels;
+    return picture;
 }
 
 Display checkerboard() {
@@ -204,10 +164,8 @@ TEST_F(PresenterExactPixels, WholeFramesMatch) {
     };
     for (const Display& gfx : frames) {
         presentScreen(renderer, gfx);
-        int width = 0;
-        int height = 0;
-        const std::vector<Rgb> pixels = shown(width, height);
-        ASSERT_EQ(pixels, expectedFrame(gfx, width, height));
+        const Picture picture = shown();
+        ASSERT_EQ(picture.pixels, expectedFrame(gfx, picture.width, picture.height).pixels);
     }
 }
 
@@ -231,12 +189,10 @@ using PresenterScaled = Screen;
 TEST_F(PresenterScaled, KeepsTheAspectOnALargerDisplay) {
     const Display gfx = withCells({{0, 0}, {63, 31}, {10, 20}});
     presentScreen(renderer, gfx);
-    int width = 0;
-    int height = 0;
-    const std::vector<Rgb> pixels = shown(width, height);
-    ASSERT_EQ(width, 2560);
-    ASSERT_EQ(height, 1600);
-    EXPECT_EQ(pixels, expectedFrame(gfx, width, height));
+    const Picture picture = shown();
+    ASSERT_EQ(picture.width, 2560);
+    ASSERT_EQ(picture.height, 1600);
+    EXPECT_EQ(picture.pixels, expectedFrame(gfx, picture.width, picture.height).pixels);
     EXPECT_EQ(shownAt(244, 248), kLit);
     EXPECT_EQ(shownAt(243, 248), kBackground);
     EXPECT_EQ(shownAt(2291, 1271), kLit);
@@ -250,24 +206,23 @@ using PresenterConsoleSize = Screen;
 TEST_F(PresenterConsoleSize, EveryCellIsTwentyFourPixelsSquare) {
     for (const Display& gfx : {checkerboard(), allLit()}) {
         presentScreen(renderer, gfx);
-        int width = 0;
-        int height = 0;
-        const std::vector<Rgb> pixels = shown(width, height);
-        ASSERT_EQ(width, 1920);
-        ASSERT_EQ(height, 1080);
+        const Picture picture = shown();
+        ASSERT_EQ(picture.width, 1920);
+        ASSERT_EQ(picture.height, 1080);
         for (int cy = 0; cy < 32; ++cy) {
             for (int cx = 0; cx < 64; ++cx) {
-                const Rgb want = gfx[static_cast<std::size_t>(cy * 64 + cx)] == 1 ? kLit : kBackground;
+                const std::uint32_t want =
+                    gfx[static_cast<std::size_t>(cy * 64 + cx)] == 1 ? kLit : kBackground;
                 int wrong = 0;
                 for (int y = 126 + 24 * cy; y < 150 + 24 * cy; ++y) {
                     for (int x = 183 + 24 * cx; x < 207 + 24 * cx; ++x) {
-                        wrong += pixels[static_cast<std::size_t>(y * width + x)] != want;
+                        wrong += picture.at(x, y) != want;
                     }
                 }
                 ASSERT_EQ(wrong, 0) << "cell (" << cx << ", " << cy << ")";
             }
         }
-        EXPECT_EQ(pixels, expectedFrame(gfx, width, height));
+        EXPECT_EQ(picture.pixels, expectedFrame(gfx, picture.width, picture.height).pixels);
     }
 }
 
@@ -278,16 +233,14 @@ using PresenterScaledDown = Screen;
 // background 96 pixels high.
 TEST_F(PresenterScaledDown, ShowsNoSeamsAtAFractionalScale) {
     presentScreen(renderer, allLit());
-    int width = 0;
-    int height = 0;
-    const std::vector<Rgb> pixels = shown(width, height);
-    ASSERT_EQ(width, 1024);
-    ASSERT_EQ(height, 768);
+    const Picture picture = shown();
+    ASSERT_EQ(picture.width, 1024);
+    ASSERT_EQ(picture.height, 768);
     // The block covers (97.6, 163.2) to (916.8, 572.8); one pixel in from each edge is certain.
     int unlit = 0;
     for (int y = 165; y <= 571; ++y) {
         for (int x = 99; x <= 915; ++x) {
-            unlit += pixels[static_cast<std::size_t>(y * width + x)] != kLit;
+            unlit += picture.at(x, y) != kLit;
         }
     }
     EXPECT_EQ(unlit, 0);

@@ -2,13 +2,11 @@
 // input script against a temporary card. Test ROMs report what they found by ending on an unrecognised
 // word of their own, whose error line the program then writes on every pass. The ProgramOnX tests run
 // it on the X server that tests/with-xvfb.sh starts, with no window manager, and read the screen back.
-#include "test_support.h"
+#include "child_process.h"
+#include "picture.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <X11/keysym.h>
 #include <signal.h>
@@ -29,6 +27,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBackgroundRgb = 0x28283C;
+constexpr std::uint32_t kLitRgb = 0xFFFFC8;
 
 class Program : public testing::Test {
 protected:
@@ -68,22 +69,13 @@ protected:
     // Whether the run's exit capture (the last frame shown) is one even field of background colour:
     // what the first present of a dark display leaves, unlike the picker's black console.
     bool exitCaptureIsBackground() const {
-        SDL_Surface* loadedPng = IMG_Load((root / "exit.png").c_str());
-        if (loadedPng == nullptr) {
-            ADD_FAILURE() << "no exit capture: " << IMG_GetError();
+        const Picture picture = loadPicture(root / "exit.png");
+        if (picture.width == 0) {
+            ADD_FAILURE() << "no exit capture";
             return false;
         }
-        SDL_Surface* picture = SDL_ConvertSurfaceFormat(loadedPng, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loadedPng);
-        bool even = picture->w > 0;
-        for (int y = 0; y < picture->h && even; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch;
-            for (int x = 0; x < picture->w && even; ++x) {
-                even = row[4 * x] == 40 && row[4 * x + 1] == 40 && row[4 * x + 2] == 60;
-            }
-        }
-        SDL_FreeSurface(picture);
-        return even;
+        return std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                           [](std::uint32_t p) { return p == kBackgroundRgb; });
     }
 
     std::string captureSettings() const { return "CHIP8_CAPTURE_DIR=" + root.path().string(); }
@@ -140,6 +132,38 @@ TEST_F(Program, UnloadablePathsEndWithMinusOne) {
     EXPECT_EQ(outcome.out, "Loading: " + romPath("big.ch8") + "\nSize: 3585 bytes \nError: Rom too large\n");
 }
 
+// A stop signal in the picker ends it as closing its window does: main loads the entry named then, and
+// the game ends at its first pass, before its first instruction writes its error line or anything is
+// presented, and the exit capture holds the picker's last frame; an entry that cannot be loaded ends
+// with 255.
+TEST_F(Program, AStopSignalInThePickerLoadsTheEntryNamedThen) {
+    const fs::path console = root / "console.txt";
+    int signal = SIGHUP;
+    ChildOptions options;
+    options.whileRunning = [&](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (readFile(console).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(pid, signal);
+    };
+    const std::initializer_list<std::string> settings = {"CHIP8_CONSOLE_TEXT=" + console.string(),
+                                                         "CHIP8_CAPTURE_FRAMES=exit", captureSettings()};
+    addRom("error.ch8", {0x0123});
+    ChildRun outcome = run("0\n", settings, options);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.substr(0, 200), loaded("error.ch8", 2));
+    EXPECT_TRUE(fs::exists(root / "exit.png"));
+
+    fs::remove(console);
+    fs::remove(romFolder / "error.ch8");
+    std::ofstream(romFolder / "big.ch8", std::ios::binary) << std::string(3585, '\x12');
+    signal = SIGINT;
+    outcome = run("0\n", settings, options);
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "Loading: " + romPath("big.ch8") + "\nSize: 3585 bytes \nError: Rom too large\n");
+}
+
 TEST_F(Program, AnUnrecognisedWordRepeatsItsLineUntilPlus) {
     addRom("error.ch8", {0x0123});
     const ChildRun outcome = run("2 A\n3\n6 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
@@ -173,6 +197,7 @@ protected:
         ChildOptions options;
         options.closedStreams = std::move(closedStreams);
         options.whileRunning = [&](pid_t pid) {
+            running = pid;
             whileRunning();
             kill(pid, SIGTERM);
         };
@@ -206,6 +231,8 @@ protected:
         }
         return newest;
     }
+
+    pid_t running = 0; // the program that runOnX started last
 };
 
 // Started without standard output, or without any standard stream, the program runs as usual: the
@@ -226,33 +253,8 @@ TEST_F(ProgramOnX, RunsWithStandardStreamsClosed) {
     }
 }
 
-constexpr std::uint32_t kBackgroundRgb = 0x28283C;
-constexpr std::uint32_t kLitRgb = 0xFFFFC8;
-
-// A capture as the screen's pixels; 0 x 0 when it cannot be read (yet).
-ScreenPicture loadPicture(const fs::path& path) {
-    ScreenPicture picture;
-    SDL_Surface* png = path.empty() ? nullptr : IMG_Load(path.c_str());
-    if (png == nullptr) {
-        return picture;
-    }
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(png);
-    picture.width = rgb->w;
-    picture.height = rgb->h;
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < rgb->w; ++x) {
-            picture.pixels.push_back(row[x] & 0xFFFFFF);
-        }
-    }
-    SDL_FreeSurface(rgb);
-    return picture;
-}
-
 // How many pixels of the two pictures differ; all of them when their sizes do.
-std::size_t differing(const ScreenPicture& a, const ScreenPicture& b) {
+std::size_t differing(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height) {
         return std::max(a.pixels.size(), b.pixels.size());
     }
@@ -265,12 +267,12 @@ std::size_t differing(const ScreenPicture& a, const ScreenPicture& b) {
 
 // Waits until `ready` holds for the screen and it shows the same picture twice, a tenth of a second
 // apart; gives up after ten seconds. Returns the last picture read.
-ScreenPicture settledScreen(const std::function<bool(const ScreenPicture&)>& ready) {
+Picture settledScreen(const std::function<bool(const Picture&)>& ready) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    ScreenPicture before = readScreen();
+    Picture before = readScreen();
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ScreenPicture now = readScreen();
+        Picture now = readScreen();
         if ((ready(now) && now == before) || std::chrono::steady_clock::now() > deadline) {
             return now;
         }
@@ -278,11 +280,11 @@ ScreenPicture settledScreen(const std::function<bool(const ScreenPicture&)>& rea
     }
 }
 
-bool somethingShown(const ScreenPicture& screen) {
+bool somethingShown(const Picture& screen) {
     return std::any_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint32_t p) { return p != 0; });
 }
 
-bool gameShown(const ScreenPicture& screen) {
+bool gameShown(const Picture& screen) {
     return !screen.pixels.empty() && screen.at(screen.width / 2, 0) == kBackgroundRgb;
 }
 
@@ -304,17 +306,17 @@ const std::initializer_list<std::uint16_t> kDrawOnce = {
 // program captured, the picker's console and the game's first picture alike.
 TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
     addRom("corners.ch8", kDrawOnce);
-    ScreenPicture picker;
+    Picture picker;
     runOnX("1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=20"}, [&] {
-        picker = settledScreen([&](const ScreenPicture& s) {
+        picker = settledScreen([&](const Picture& s) {
             return somethingShown(s) && loadPicture(root / "frame-000020.png").width > 0;
         });
     });
-    const ScreenPicture pickerCapture = loadPicture(root / "frame-000020.png");
+    const Picture pickerCapture = loadPicture(root / "frame-000020.png");
     EXPECT_TRUE(somethingShown(pickerCapture));
     EXPECT_EQ(differing(picker, pickerCapture), 0U) << "the picker's console";
 
-    ScreenPicture game;
+    Picture game;
     runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] { game = settledScreen(gameShown); });
     EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
 }
@@ -322,8 +324,8 @@ TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
 // The picker sends its picture to the screen only when something calls for it: a window that covered part
 // of it and went away is one such, although nothing in the picture changed.
 TEST_F(ProgramOnX, ThePickerIsShownAgainOnceUncovered) {
-    ScreenPicture before;
-    ScreenPicture after;
+    Picture before;
+    Picture after;
     runOnX("1800 QUIT\n", {}, [&] {
         before = settledScreen(somethingShown);
         coverForAMoment(before.width / 4, before.height / 4, before.width / 2, before.height / 2);
@@ -334,8 +336,8 @@ TEST_F(ProgramOnX, ThePickerIsShownAgainOnceUncovered) {
 }
 
 // The part of the screen at (x, y) of the given size.
-ScreenPicture part(const ScreenPicture& screen, int x, int y, int width, int height) {
-    ScreenPicture picture{width, height, {}};
+Picture part(const Picture& screen, int x, int y, int width, int height) {
+    Picture picture{width, height, {}};
     for (int row = y; row < y + height; ++row) {
         for (int column = x; column < x + width; ++column) {
             picture.pixels.push_back(screen.at(column, row));
@@ -372,7 +374,7 @@ ShownWindow windowAt(const ShownWindow& place) {
 }
 
 // Pixels of the screen outside the window's place that are not the root window's black.
-int litOutside(const ScreenPicture& screen, const ShownWindow& place) {
+int litOutside(const Picture& screen, const ShownWindow& place) {
     int lit = 0;
     for (int y = 0; y < screen.height; ++y) {
         for (int x = 0; x < screen.width; ++x) {
@@ -385,7 +387,7 @@ int litOutside(const ScreenPicture& screen, const ShownWindow& place) {
 }
 
 // The colour at the centre of the game's cell (x, y) in a picture of the game fitted to its size.
-std::uint32_t cellColour(const ScreenPicture& picture, int x, int y) {
+std::uint32_t cellColour(const Picture& picture, int x, int y) {
     const int width = std::min(picture.width, picture.height * 16 / 9);
     const int height = width * 9 / 16;
     const int left = (picture.width - width) / 2;
@@ -403,9 +405,9 @@ TEST_F(ProgramOnX, F11TogglesTheGameBetweenFullScreenAndAWindow) {
         fs::remove(root / "exit.png");
         ShownWindow place;
         ShownWindow window;
-        ScreenPicture screen;
+        Picture screen;
         runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
-            const ScreenPicture full = settledScreen(gameShown);
+            const Picture full = settledScreen(gameShown);
             const ShownWindow fullPlace{0, 0, 0, full.width, full.height};
             for (int press = 1; press <= presses; ++press) {
                 place = press % 2 == 1 ? windowedPlace(full.width, full.height) : fullPlace;
@@ -415,15 +417,14 @@ TEST_F(ProgramOnX, F11TogglesTheGameBetweenFullScreenAndAWindow) {
                 }
                 window = windowAt(place);
             }
-            screen = settledScreen([&](const ScreenPicture& s) {
-                return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb;
-            });
+            screen = settledScreen(
+                [&](const Picture& s) { return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb; });
         });
         EXPECT_EQ(window.x, place.x);
         EXPECT_EQ(window.y, place.y);
         EXPECT_EQ(window.width, place.width);
         EXPECT_EQ(window.height, place.height);
-        const ScreenPicture capture = loadPicture(root / "exit.png");
+        const Picture capture = loadPicture(root / "exit.png");
         ASSERT_EQ(capture.width, place.width);
         ASSERT_EQ(capture.height, place.height);
         EXPECT_EQ(differing(part(screen, place.x, place.y, place.width, place.height), capture), 0U);
@@ -442,10 +443,10 @@ TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
     }
     ShownWindow place;
     ShownWindow window;
-    ScreenPicture screen;
+    Picture screen;
     fs::path capture;
     runOnX("1800 QUIT\n", {frames}, [&] {
-        const ScreenPicture full = settledScreen(somethingShown);
+        const Picture full = settledScreen(somethingShown);
         place = windowedPlace(full.width, full.height);
         const std::vector<ShownWindow> shown = shownWindows();
         if (!shown.empty()) {
@@ -466,12 +467,74 @@ TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
     EXPECT_EQ(window.y, place.y);
     EXPECT_EQ(window.width, place.width);
     EXPECT_EQ(window.height, place.height);
-    const ScreenPicture picture = loadPicture(capture);
+    const Picture picture = loadPicture(capture);
     ASSERT_EQ(picture.width, place.width);
     ASSERT_EQ(picture.height, place.height);
     EXPECT_TRUE(somethingShown(picture));
     EXPECT_EQ(differing(part(screen, place.x, place.y, place.width, place.height), picture), 0U);
     EXPECT_EQ(litOutside(screen, place), 0);
+}
+
+// Keys are bound by where they sit, not by what they type. Under a layout whose Q and A keys type each
+// other's letters, as a French keyboard's do, the key that types "a" is the one in Q's place: L, CHIP-8
+// key 8 (bound by its letter, it would be the left stick's left, key C). The press is sent again until
+// the ROM has seen it: one that comes before the window has the focus is forgotten when it gets it.
+TEST_F(ProgramOnX, KeysKeepTheirPlaceUnderAnotherLayout) {
+    addRom("key.ch8", {
+                          0xF00A, // 200: V0 = the key pressed, once one is
+                          0x4004, // 202: key 4 is A, which chose the ROM and may still be held:
+                          0x1200, // 204:   wait again
+                          0xF029, // 206: I = the digit V0
+                          0x6100, // 208: V1 = 0
+                          0xD115, // 20A: draw it at (0, 0)
+                          0xA212, // 20C: I = 212
+                          0xF055, // 20E: the word at 212 becomes 0K01, K the key
+                          0x1212, // 210: run it: unrecognised, its error line names the key
+                          0x0001, // 212
+                      });
+    const SwappedKeys layout(XK_a, XK_q);
+    const auto drawn = [](const Picture& s) {
+        return std::find(s.pixels.begin(), s.pixels.end(), kLitRgb) != s.pixels.end();
+    };
+    const ChildRun outcome = runOnX("2 A\n30\n1800 QUIT\n", {}, [&] {
+        settledScreen(gameShown);
+        const std::vector<ShownWindow> shown = shownWindows();
+        if (shown.empty()) {
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            sendKey(shown.back().id, XK_a, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (!drawn(readScreen()) && std::chrono::steady_clock::now() < deadline);
+        sendKey(shown.back().id, XK_a, false);
+    });
+    EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0x801");
+}
+
+// The window with this title, once it is there; 0 after ten seconds without.
+unsigned long windowOnceNamed(const std::string& title) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    unsigned long window = windowNamed(title);
+    while (window == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        window = windowNamed(title);
+    }
+    return window;
+}
+
+// What a window manager shows in the title bar: the program's name for the picker, the ROM's file name
+// beside it for the game, its control bytes shown as everywhere else.
+TEST_F(ProgramOnX, TheGamesWindowIsNamedAfterItsRom) {
+    addRom("tab\there.ch8", kDrawOnce);
+    unsigned long picker = 0;
+    unsigned long game = 0;
+    runOnX("60 A\n61\n1800 QUIT\n", {}, [&] {
+        picker = windowOnceNamed("chip8");
+        game = windowOnceNamed("tab\\x09here.ch8 - chip8");
+    });
+    EXPECT_NE(picker, 0U);
+    EXPECT_NE(game, 0U);
 }
 
 // The program under a window manager (tests/with-wm.sh starts openbox), which makes a window full
@@ -480,11 +543,7 @@ class ProgramUnderAWindowManager : public ProgramOnX {
 protected:
     void SetUp() override {
         ProgramOnX::SetUp();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!IsSkipped() && !windowManagerRuns() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(IsSkipped() || windowManagerRuns()) << "no window manager started";
+        ASSERT_TRUE(IsSkipped() || windowManagerMapsWindows()) << "no window manager started";
     }
 };
 
@@ -492,17 +551,133 @@ protected:
 // cover the display again, the window shows the last picture again.
 TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
     addRom("corners.ch8", kDrawOnce);
-    ScreenPicture screen;
+    Picture screen;
     runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
         settledScreen(gameShown);
         pressKey(focusedWindow(), XK_F11);
-        settledScreen([](const ScreenPicture& s) { return s.at(0, 0) == 0 && somethingShown(s); });
+        settledScreen([](const Picture& s) { return s.at(0, 0) == 0 && somethingShown(s); });
         pressKey(focusedWindow(), XK_F11);
         screen = settledScreen(gameShown);
     });
     EXPECT_EQ(differing(screen, loadPicture(root / "exit.png")), 0U);
     EXPECT_EQ(cellColour(screen, 0, 0), kLitRgb);
     EXPECT_EQ(cellColour(screen, 63, 31), kLitRgb);
+}
+
+// The frame that the window manager put around the window, once `ready` holds for it and it has stayed
+// the same for a fifth of a second; as it is after ten seconds otherwise.
+ShownWindow frameOnceSettled(unsigned long window, const std::function<bool(const ShownWindow&)>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ShownWindow before = topWindowOf(window);
+    int same = 0;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const ShownWindow now = topWindowOf(window);
+        const bool unchanged = now.x == before.x && now.y == before.y && now.width == before.width &&
+                               now.height == before.height;
+        same = unchanged && ready(now) ? same + 1 : 0;
+        if (same == 10 || std::chrono::steady_clock::now() > deadline) {
+            return now;
+        }
+        before = now;
+    }
+}
+
+// Full screen under a window manager: the window without a frame, exactly over the screen.
+bool fullScreen(const ShownWindow& frame, const Picture& screen) {
+    return frame.x == 0 && frame.y == 0 && frame.width == screen.width && frame.height == screen.height;
+}
+
+// F11's window, with the frame the window manager puts around it, fits the display, which is all its
+// usable area: on a display of the window's own 1280 x 720 its title bar would push its bottom rows off.
+TEST_F(ProgramUnderAWindowManager, F11sWindowFitsTheDisplayWithItsFrame) {
+    addRom("corners.ch8", kDrawOnce);
+    Picture full;
+    ShownWindow frame;
+    runOnX("2 A\n30\n1800 QUIT\n", {}, [&] {
+        full = settledScreen(gameShown);
+        const unsigned long game = windowOnceNamed("corners.ch8 - chip8");
+        pressKey(game, XK_F11);
+        frame = frameOnceSettled(game, [&](const ShownWindow& f) { return !fullScreen(f, full); });
+    });
+    EXPECT_FALSE(fullScreen(frame, full));
+    EXPECT_GE(frame.x, 0);
+    EXPECT_GE(frame.y, 0);
+    EXPECT_LE(frame.x + frame.width, full.width);
+    EXPECT_LE(frame.y + frame.height, full.height);
+}
+
+// One F11 switches from the mode the window is in, also where the window manager changed it on its
+// own (as a pager or a keyboard shortcut may): full screen that the manager gave a window, and the
+// full screen it took away.
+TEST_F(ProgramUnderAWindowManager, F11SwitchesFromTheModeTheManagerLeft) {
+    addRom("corners.ch8", kDrawOnce);
+    for (const bool managerFullscreen : {true, false}) {
+        SCOPED_TRACE(managerFullscreen ? "made full screen by the manager"
+                                       : "taken out of full screen by it");
+        Picture full;
+        ShownWindow byManager;
+        ShownWindow afterF11;
+        runOnX("2 A\n30\n1800 QUIT\n", {}, [&] {
+            full = settledScreen(gameShown);
+            const unsigned long game = windowOnceNamed("corners.ch8 - chip8");
+            if (managerFullscreen) {
+                pressKey(game, XK_F11);
+                frameOnceSettled(game, [&](const ShownWindow& f) { return !fullScreen(f, full); });
+            }
+            askFullscreen(game, managerFullscreen);
+            byManager = frameOnceSettled(
+                game, [&](const ShownWindow& f) { return fullScreen(f, full) == managerFullscreen; });
+            pressKey(game, XK_F11);
+            afterF11 = frameOnceSettled(
+                game, [&](const ShownWindow& f) { return fullScreen(f, full) != managerFullscreen; });
+        });
+        EXPECT_EQ(fullScreen(byManager, full), managerFullscreen);
+        EXPECT_EQ(fullScreen(afterF11, full), !managerFullscreen);
+    }
+}
+
+// Each way to end the program, sent just after the picker's choice: after the console's last frame,
+// while the picker's window is taken down, over and over until it is gone (a signal once). The game's
+// loop ends at its first pass, before the ROM's first word writes its error line.
+TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstPass) {
+    addRom("error.ch8", {0x0123});
+    const fs::path console = root / "console.txt";
+    const struct {
+        const char* name;
+        std::function<bool(unsigned long)> sendTo; // false once nothing more is to be sent
+    } ends[] = {
+        {"close", [](unsigned long window) { return closeWindow(window); }},
+        {"Escape", [](unsigned long window) { return pressKey(window, XK_Escape); }},
+        {"SIGINT", [this](unsigned long) { return kill(running, SIGINT) != 0; }},
+        {"SIGTERM", [this](unsigned long) { return kill(running, SIGTERM) != 0; }},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        const ChildRun outcome =
+            runOnX("30 A\n31\n1800 QUIT\n", {"CHIP8_CONSOLE_TEXT=" + console.string()}, [&] {
+                const unsigned long picker = windowOnceNamed("chip8");
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                const auto frames = [&] {
+                    const std::string text = readFile(console);
+                    std::size_t count = 0;
+                    for (std::size_t at = text.find("--- frame"); at != std::string::npos;
+                         at = text.find("--- frame", at + 1)) {
+                        ++count;
+                    }
+                    return count;
+                };
+                while (frames() < 2 && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                while (end.sendTo(picker) && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            });
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out.substr(0, 200), loaded("error.ch8", 2));
+    }
 }
 
 } // namespace

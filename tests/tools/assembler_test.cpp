@@ -1,5 +1,5 @@
 #include "assembler.h"
-#include "test_support.h"
+#include "child_process.h"
 
 #include <gtest/gtest.h>
 

@@ -71,7 +71,7 @@ void gfxExit();         // releases the framebuffer, so that SDL's video can sta
 // Text console of 80 x 45 cells over the framebuffer. With a null console, standard output goes to
 // it, unbuffered, until gfxExit.
 PrintConsole* consoleInit(PrintConsole* console);
-void consoleClear(); // blanks the console, homes the cursor, shows it and waits for the next vsync
+void consoleClear(); // blanks the console, homes the cursor; the next gfxSwapBuffers shows it, if not sooner
 
 } // extern "C"
 
@@ -79,6 +79,10 @@ void consoleClear(); // blanks the console, homes the cursor, shows it and waits
 
 // The SD card's root as a path prefix: empty on the console, where the card is the default device.
 const char* sdCardRoot();
+
+// Called by the picker as it returns, with the text it leaves in main's path buffer: the chosen path,
+// or its message when it had none. The desktop names the game's window after the file.
+void pickerChose(const char* text);
 
 // Called right after each SDL_RenderPresent of the main loop. Returns at the display's next refresh
 // where the present itself does not wait for it; on the console, where it does, returns at once.

@@ -1,9 +1,14 @@
 // The console implementation of the platform layer: each service the front end calls, on today's
-// runtime. The loop check, consoleInit and consoleClear are the runtime's own functions, which the
-// shared header declares with the same C linkage; everything else maps an older name onto today's API.
+// runtime. consoleInit and consoleClear are the runtime's own functions, which the shared header
+// declares with the same C linkage; the loop check wraps the runtime's; everything else maps an older
+// name onto today's API.
 #include "runtime.h"
 
+#include "null_device.h"
+
 #include <SDL_hints.h>
+#include <cstdlib>
+#include <netinet/in.h>
 #include <switch.h>
 #include <sys/iosupport.h>
 
@@ -31,6 +36,7 @@ constexpr std::uint64_t kPassedThrough = 0xFFFFFF; // bits 0 to 23
 constexpr std::uint64_t kSideLeft = HidNpadButton_LeftSL | HidNpadButton_RightSL;
 constexpr std::uint64_t kSideRight = HidNpadButton_LeftSR | HidNpadButton_RightSR;
 
+bool g_loopEnded = false;
 PadState g_pad;
 bool g_padReady = false;
 bool g_touched = false;
@@ -50,7 +56,36 @@ bool touchedNow() {
     return hidGetTouchScreenStates(&state, 1) > 0 && state.count > 0;
 }
 
+void closeNetworkLog() {
+    socketExit();
+}
+
+// A program started over the network by nxlink finds the computer's address in __nxlink_host (0 when
+// the homebrew menu started it); standard output and error then go to that computer, where nxlink -s
+// shows them. Sockets are closed when the program ends.
+void openNetworkLog() {
+    if (__nxlink_host.s_addr == 0 || R_FAILED(socketInitializeDefault())) {
+        return;
+    }
+    if (nxlinkStdio() < 0) {
+        socketExit();
+        return;
+    }
+    std::atexit(closeNetworkLog);
+}
+
 } // namespace
+
+// The link sends the front end's calls of appletMainLoop here and __real_appletMainLoop to the
+// runtime's, which answers false only at the one call that receives the system's exit request and true
+// again after it. Like the desktop's, this one stays false once false, so that main sees the request
+// that ended the picker too.
+extern "C" bool __real_appletMainLoop();
+
+extern "C" bool __wrap_appletMainLoop() {
+    g_loopEnded = g_loopEnded || !__real_appletMainLoop();
+    return !g_loopEnded;
+}
 
 // Player 1 and the handheld controls together, as the older automatic controller was; configured at
 // the first scan.
@@ -91,13 +126,15 @@ void gfxSwapBuffers() {
 void gfxWaitForVsync() {}
 
 // Closes the console, releasing the window for SDL's own. Standard output would go on to the closed
-// console, whose framebuffer is gone, so from here on it goes to the C library's null device: the
-// loader's and the machine's lines are printed after this. Every present of SDL's software renderer,
-// made after this, waits for the display.
+// console, whose framebuffer is gone, and the loader's and the machine's lines are printed after this:
+// so both standard streams go to the C library's null device first, so that nothing, not even the
+// network log's set-up, writes through the closed console, then to the network log where there is one.
+// Every present of SDL's software renderer, made after this, waits for the display.
 void gfxExit() {
     consoleExit(nullptr);
     devoptab_list[STD_OUT] = &dotab_stdnull;
     devoptab_list[STD_ERR] = &dotab_stdnull;
+    openNetworkLog();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
 }
 
@@ -105,6 +142,9 @@ void gfxExit() {
 const char* sdCardRoot() {
     return "";
 }
+
+// The console shows no window title.
+void pickerChose(const char*) {}
 
 // The present itself waited for the display.
 void afterPresent(SDL_Renderer*) {}

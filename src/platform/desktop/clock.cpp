@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <ctime>
 
+std::int64_t g_virtualNow = 0;
 ClockState g_clock;
 
 namespace {
 
-constexpr std::int64_t kScanStepNs = 10'000; // what one scan costs on the virtual clock
 constexpr std::int64_t kRefreshNs = 1'000'000;
 constexpr std::int64_t kReadingEveryNs = 125'000;
 constexpr std::int64_t kMostCallsSkipped = 1 << 24;
@@ -40,7 +40,7 @@ std::int64_t realNow() {
 }
 
 std::int64_t quietScansTaken() {
-    return g_clock.quietLength - g_clock.quietScans;
+    return (g_virtualNow - g_clock.quietFrom) / kScanStepNs;
 }
 
 // The scans after the one at `now`, a scan's cost apart, that come before the deadline.
@@ -52,16 +52,15 @@ std::int64_t scansBefore(std::int64_t now, std::int64_t deadline) {
 // among quiet scans only in a run that goes past them, where they are whole milliseconds after the
 // last one made.
 void endQuietRun() {
-    if (g_clock.quietStep != 0 && quietScansTaken() > 0) {
-        g_clock.lastRefresh += (g_clock.virtualNow - g_clock.lastRefresh) / kRefreshNs * kRefreshNs;
+    if (settings().virtualClock && quietScansTaken() > 0) {
+        g_clock.lastRefresh += (g_virtualNow - g_clock.lastRefresh) / kRefreshNs * kRefreshNs;
     }
-    g_clock.quietScans = g_clock.quietLength = 0;
-    g_clock.quietStep = 0;
+    g_clock.quietFrom = g_clock.quietUntil = g_virtualNow;
 }
 
-void startQuietRun(std::int64_t scans, bool virtualClock) {
-    g_clock.quietScans = g_clock.quietLength = scans;
-    g_clock.quietStep = virtualClock ? kScanStepNs : 0;
+void startQuietRun(std::int64_t scans) {
+    g_clock.quietFrom = g_virtualNow;
+    g_clock.quietUntil = g_virtualNow + scans * kScanStepNs;
 }
 
 // The quiet scans on the virtual clock after a full scan at now. While the last refresh was in an
@@ -103,7 +102,7 @@ ClockDue dueAt(std::int64_t now) {
 } // namespace
 
 std::int64_t clockNow() {
-    return settings().virtualClock ? g_clock.virtualNow : realNow();
+    return settings().virtualClock ? g_virtualNow : realNow();
 }
 
 ClockDue clockDue() {
@@ -116,10 +115,11 @@ ClockDue clockScan() {
     std::int64_t callsToSkip = 0;
     if (virtualClock) {
         endQuietRun();
-        now = g_clock.virtualNow += kScanStepNs;
+        now = g_virtualNow += kScanStepNs;
     } else {
         // This scan and the quiet ones since the last reading, as the pace of the calls.
         const std::int64_t calls = quietScansTaken() + 1;
+        g_virtualNow = 0;
         now = realNow();
         const std::int64_t elapsed = now - g_clock.lastReading;
         callsToSkip = elapsed > 0 ? std::min(calls * kReadingEveryNs / elapsed, kMostCallsSkipped) : 0;
@@ -131,13 +131,12 @@ ClockDue clockScan() {
         g_clock.lastRefresh = now;
         due.pump = pumpDue();
     }
-    startQuietRun(due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip, virtualClock);
+    startQuietRun(due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip);
     return due;
 }
 
 void clockEndQuiet() {
-    g_clock.quietLength = quietScansTaken();
-    g_clock.quietScans = 0;
+    g_clock.quietUntil = g_virtualNow;
 }
 
 std::int64_t clockNextTick() {
@@ -153,8 +152,15 @@ std::int64_t clockNextTick() {
     const std::int64_t frame = frameAt(clockNow()) + 1;
     const std::int64_t at = frameStart(frame);
     endQuietRun();
+    // A frame that ends once the script's quit frame has come, the present of a pass begun before it
+    // (on the real clock, late) or the picker's last clear, ends as that frame, at once: nothing is
+    // shown or recorded for a frame after it.
+    const std::int64_t quitFrame = settings().script.quitFrame;
+    if (quitFrame >= 0 && frame > quitFrame) {
+        return quitFrame;
+    }
     if (virtualClock) {
-        g_clock.virtualNow = at;
+        g_virtualNow = g_clock.quietFrom = g_clock.quietUntil = at;
         return frame;
     }
     const std::int64_t absolute = g_clock.realOrigin + at;

@@ -2,10 +2,10 @@
 // that starts at 0, the wait for its next tick, and what a controller scan or a loop check is due to
 // do.
 //
-// Most scans are quiet: after a full scan the clock counts the scans that can find nothing new, and
+// Most scans are quiet: after a full scan the clock works out the scans that can find nothing new, and
 // before they are over no reading of the host's clock, no refresh of the controls, no new frame and
-// no script quit is due. A quiet scan only counts one down and moves the virtual clock on by its
-// cost; a loop check then has only the stop signal to look at. The controller ends them early at a
+// no script quit is due. A quiet scan only moves the virtual clock on by its cost, up to the quiet
+// run's end; a loop check then has only the stop signal to look at. The controller ends them early at a
 // scan that found buttons newly down, which the quiet scans would go on reporting, or a request to
 // quit, which the next loop check is to see at once.
 #pragma once
@@ -14,19 +14,26 @@
 
 inline constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 inline constexpr std::int64_t kFramesPerSecond = 60;
+inline constexpr std::int64_t kScanStepNs = 10'000; // what one scan costs on the virtual clock
 
 // The frame (tick of the 60 Hz grid) that the time ns falls in.
 inline std::int64_t frameAt(std::int64_t ns) {
     return ns * kFramesPerSecond / kNsPerSecond;
 }
 
-// All of the clock's state. Only clock.cpp and the quiet scans below touch it.
-struct ClockState {
-    std::int64_t quietScans = 0;  // still to come in the quiet run that the last full scan started
-    std::int64_t quietLength = 0; // the run's length as it started, or as far as it went when ended
-    std::int64_t quietStep = 0;   // what each quiet scan adds to virtualNow: 0 on the real clock
+// The virtual clock's time, which each scan moves on by its cost. On the real clock, where it tells no
+// time, it counts the scans from 0 at each full scan: asking which clock runs would cost every pass
+// more. Beside the rest of the clock's state rather than in it: the loops inline the quiet scan, and a
+// field of the struct there has the compiler keep the struct's address in a register that the
+// instruction's dispatch needs, which makes every pass slower.
+extern std::int64_t g_virtualNow;
 
-    std::int64_t virtualNow = 0; // the virtual clock's time
+// The rest of the clock's state. Only clock.cpp and the quiet scans below touch it.
+struct ClockState {
+    // The quiet run that the last full scan started: from the time of that scan to the time of its last
+    // quiet scan, or to the time it was ended at.
+    std::int64_t quietFrom = 0;
+    std::int64_t quietUntil = 0;
 
     bool realStarted = false;
     std::int64_t realOrigin = 0;  // the host's time at the real clock's 0
@@ -43,14 +50,13 @@ extern ClockState g_clock;
 
 // Inline, as every pass asks.
 inline bool clockQuiet() {
-    return g_clock.quietScans != 0;
+    return g_virtualNow != g_clock.quietUntil;
 }
 inline bool clockQuietScan() {
-    if (g_clock.quietScans == 0) {
+    if (g_virtualNow == g_clock.quietUntil) {
         return false;
     }
-    --g_clock.quietScans;
-    g_clock.virtualNow += g_clock.quietStep;
+    g_virtualNow += kScanStepNs;
     return true;
 }
 
@@ -83,7 +89,7 @@ ClockDue clockScan();
 // Ends the quiet scans, so that the next loop check and scan are full ones.
 void clockEndQuiet();
 
-// Returns at the next tick of the grid, with its frame number. The scans after it start their count
-// afresh, since they come at another pace. The real clock starts again from 0 at the first tick, so
-// frame 1 is the first frame shown.
+// Returns at the next tick of the grid, with its frame number; once the script's quit frame has come,
+// at once with that frame's. The scans after it start their count afresh, since they come at another
+// pace. The real clock starts again from 0 at the first tick, so frame 1 is the first frame shown.
 std::int64_t clockNextTick();

@@ -1,16 +1,24 @@
 #include "fullscreen.h"
 
 #include "fitted.h"
+#include "manager.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
 bool g_fullscreen = true;
 bool g_chosen = false; // F11 was pressed: from then on every window shown takes the mode chosen
+// F11 read the mode the window was shown in: it switches from that one, also where SDL has the window
+// in the mode chosen already, as the window manager changed it on its own.
+bool g_fromShown = false;
+// The window was put into a window under a manager, whose frame comes later: once its size is known,
+// the window is fitted again, frame and all.
+bool g_fitPending = false;
 int g_windowedWidth = 1280;
 int g_windowedHeight = 720;
 
@@ -26,34 +34,73 @@ SDL_Rect pictureIn(const SDL_Surface* surface) {
     return fitted(16, 9, SDL_Rect{0, 0, surface->w, surface->h});
 }
 
-// Marks a window made to cover the display without SDL's full screen, where no window manager runs.
+// Marks a window made to cover the display without SDL's full screen, where no window manager runs: it
+// is shown full screen until it leaves it.
 constexpr const char* kCoversDisplay = "covers the display";
 
-bool fullScreen(SDL_Window* window) {
-    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 ||
-           SDL_GetWindowData(window, kCoversDisplay) != nullptr;
-}
-
-void switchMode(SDL_Window* window) {
+// Without a window manager nothing gives a window its windowed size back, and one made 0 x 0 for full
+// screen has none: it is set here. The window, with the frame a manager puts around it as far as SDL
+// knows it yet, is no larger than the display's usable area and centred in it.
+void placeWindowed(SDL_Window* window) {
     const int display = SDL_GetWindowDisplayIndex(window);
-    if (g_fullscreen) {
-        SDL_GetWindowSize(window, &g_windowedWidth, &g_windowedHeight);
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return;
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+        top = left = bottom = right = 0;
     }
-    SDL_SetWindowFullscreen(window, 0);
-    SDL_SetWindowData(window, kCoversDisplay, nullptr);
-    SDL_SetWindowResizable(window, SDL_TRUE);
-    // Without a window manager nothing gives a window its windowed size back, and one made 0 x 0 for
-    // full screen has none: it is set here, no larger than the display has room for.
-    SDL_Rect size{0, 0, g_windowedWidth, g_windowedHeight};
     SDL_Rect room{};
-    if (SDL_GetDisplayUsableBounds(display, &room) == 0 && (size.w > room.w || size.h > room.h)) {
-        size = fitted(size.w, size.h, SDL_Rect{0, 0, room.w, room.h});
+    if (SDL_GetDisplayUsableBounds(display, &room) != 0) {
+        SDL_GetDisplayBounds(display, &room);
+    }
+    const SDL_Rect inside{room.x + left, room.y + top, room.w - left - right, room.h - top - bottom};
+    SDL_Rect size{0, 0, g_windowedWidth, g_windowedHeight};
+    if (size.w > inside.w || size.h > inside.h) {
+        size = fitted(size.w, size.h, SDL_Rect{0, 0, inside.w, inside.h});
     }
     SDL_SetWindowSize(window, size.w, size.h);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_SetWindowPosition(window, inside.x + (inside.w - size.w) / 2, inside.y + (inside.h - size.h) / 2);
+}
+
+// Into the mode chosen: through SDL, or where SDL has the window in that mode already, by asking the
+// window manager.
+void switchMode(SDL_Window* window, bool sdlHasIt) {
+    if (g_fullscreen) {
+        SDL_GetWindowSize(window, &g_windowedWidth, &g_windowedHeight);
+        g_fitPending = false;
+        if (sdlHasIt) {
+            askManagerFullscreen(window, true);
+        } else {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        return;
+    }
+    if (sdlHasIt) {
+        askManagerFullscreen(window, false);
+    } else {
+        SDL_SetWindowFullscreen(window, 0);
+    }
+    SDL_SetWindowData(window, kCoversDisplay, nullptr);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    placeWindowed(window);
+    g_fitPending = managerRuns(window);
+}
+
+// Once the manager's frame around a window that was just put into one is known: the window fitted
+// again with it. True when it was.
+bool fitToFrame(SDL_Window* window) {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (!g_fitPending || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0) {
+        return false;
+    }
+    g_fitPending = false;
+    placeWindowed(window);
+    return true;
 }
 
 // Shows the kept picture fitted to the window's size: a ROM may draw nothing for a long time. The
@@ -87,21 +134,6 @@ void showAgain(SDL_Window* window) {
 constexpr const char* kChecked = "place checked";
 SDL_Rect g_checkedPlace{};
 
-// The window manager is the one client that may select SubstructureRedirect on the root window.
-bool managed(Display* display) {
-    XWindowAttributes root{};
-    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
-           (root.all_event_masks & SubstructureRedirectMask) != 0;
-}
-
-// Whether the window is on an X server that no window manager manages.
-bool unmanagedX11(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
-           !managed(info.info.x11.display);
-}
-
 // SDL makes an X window full screen by asking the window manager, then reports the display's size
 // whether or not one answered. With none, the X window keeps the size it was made with (1 x 1 for
 // one made 0 x 0) while SDL draws for the whole display, so the screen stays black. Where no client
@@ -128,7 +160,7 @@ bool placeUnmanaged(SDL_Window* window) {
     XWindowAttributes now{};
     XGetWindowAttributes(display, info.info.x11.window, &now);
     if ((now.x == want.x && now.y == want.y && now.width == want.w && now.height == want.h) ||
-        managed(display)) {
+        managerRuns(window)) {
         return false;
     }
     XMoveResizeWindow(display, info.info.x11.window, want.x, want.y, static_cast<unsigned>(want.w),
@@ -140,14 +172,16 @@ bool placeUnmanaged(SDL_Window* window) {
 // Switches the window to the mode chosen, keeping the picture it showed, where F11 has chosen one that
 // the window is not in. True when it switched.
 bool enterChosenMode(SDL_Window* window) {
-    if (!g_chosen || fullScreen(window) == g_fullscreen) {
+    const bool sdlHasIt = ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) == g_fullscreen;
+    const bool fromShown = std::exchange(g_fromShown, false);
+    if (!g_chosen || (sdlHasIt && !fromShown)) {
         return false;
     }
     SDL_Surface* shown = g_picture == nullptr ? SDL_GetWindowSurface(window) : nullptr;
     if (shown != nullptr) {
         g_picture = SDL_ConvertSurface(shown, shown->format, 0);
     }
-    switchMode(window);
+    switchMode(window, sdlHasIt);
     return true;
 }
 
@@ -169,7 +203,7 @@ SDL_Window* makeFullScreenWindow(const char* title, int width, int height) {
     if (driver != nullptr && SDL_strcmp(driver, "x11") == 0 && SDL_GetDisplayBounds(0, &display) == 0) {
         SDL_Window* window = SDL_CreateWindow(title, display.x, display.y, display.w, display.h,
                                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-        if (window != nullptr && unmanagedX11(window)) {
+        if (window != nullptr && !managerRuns(window)) {
             SDL_SetWindowData(window, kCoversDisplay, window);
             SDL_ShowWindow(window);
             return window;
@@ -182,13 +216,17 @@ SDL_Window* makeFullScreenWindow(const char* title, int width, int height) {
                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
 }
 
-void toggleFullscreen() {
-    g_fullscreen = !g_fullscreen;
+void toggleFullscreen(SDL_Window* window) {
+    const bool shown = window != nullptr
+                           ? SDL_GetWindowData(window, kCoversDisplay) != nullptr || shownFullscreen(window)
+                           : g_fullscreen;
+    g_fullscreen = !shown;
     g_chosen = true;
+    g_fromShown = window != nullptr;
 }
 
 bool settleWindow(SDL_Window* window) {
-    const bool switched = enterChosenMode(window);
+    const bool switched = enterChosenMode(window) || fitToFrame(window);
     const bool moved = placeUnmanaged(window);
     if (switched || keptPictureOutdated(window, moved)) {
         showAgain(window);

@@ -10,10 +10,10 @@ struct SDL_Window;
 // screen: there the window is made at the display's place and size instead, and counts as full screen.
 SDL_Window* makeFullScreenWindow(const char* title, int width, int height);
 
-// F11: the windows shown from now on go into a window if they were full screen, and the other way
-// round. A window is 1280 x 720 at first (smaller where the display is), afterwards the size it last
-// had.
-void toggleFullscreen();
+// F11: the windows shown from now on go into a window if `window` (null when there is none) is shown
+// full screen, as the screen shows it, and the other way round. A window is 1280 x 720 at first, then
+// the size it last had; with the window manager's frame, no larger than the display's usable area.
+void toggleFullscreen(SDL_Window* window);
 
 // Brings the window up to date before its frame ends, in three steps: into the mode chosen, once F11
 // has chosen one (until then a window keeps the mode it was made with); its X window where SDL has

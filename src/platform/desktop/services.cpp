@@ -8,6 +8,7 @@
 #include "recorder.h"
 #include "settings.h"
 #include "start.h"
+#include "title.h"
 #include "vsync.h"
 #include "window.h"
 
@@ -73,6 +74,13 @@ void gfxWaitForVsync() {
 }
 
 void gfxExit() {
+    // SDL takes a full-screen window out of full screen before it destroys it, and waits on the window
+    // manager for that. A close or Escape that comes meanwhile is read while the window is still shown
+    // and SDL knows it, and kept as a quit for the game's first loop check; SDL_Quit would drop it. Not
+    // once the window is being withdrawn: SDL would then ask where the manager's frame is while the
+    // manager destroys it, an X error that ends the program.
+    endPickerFullscreen();
+    pumpEvents();
     closePickerWindow();
     forgetPicture();
     forgetController();
@@ -96,8 +104,16 @@ const char* sdCardRoot() {
     return cardRoot();
 }
 
+void pickerChose(const char* text) {
+    rememberRom(text);
+}
+
 // SDL's present on the desktop does not wait for the display, so the frame ends here.
 void afterPresent(SDL_Renderer* renderer) {
     forgetPicture();
-    endFrame(renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr, nullptr);
+    SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
+    if (window != nullptr) {
+        nameUntitledWindow(window);
+    }
+    endFrame(window, nullptr);
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -31,19 +32,22 @@ const char* env(const char* name) {
 // The script file's text: a regular file of at most 1 MiB, opened without blocking, so that a FIFO or
 // a device named as the script is refused instead of waited on.
 std::string readScript(const std::string& path) {
-    std::string text(static_cast<std::size_t>(kLargestScript) + 1, '\0');
-    const ReadResult read =
-        readBounded(path.c_str(), kLargestScript, [&](std::int64_t) { return std::span<char>(text); });
-    switch (read.outcome) {
+    // What the file holds, and a byte past it to see a file that grew while it was read.
+    std::string text;
+    const ReadResult file = readBounded(path.c_str(), kLargestScript, [&](std::int64_t size) {
+        text.resize(static_cast<std::size_t>(size) + 1);
+        return std::span<char>(text);
+    });
+    switch (file.outcome) {
     case ReadOutcome::Read: break;
     case ReadOutcome::NotRegularFile: refuse("the input script " + path + " is not a regular file");
     case ReadOutcome::TooLarge: refuse("the input script " + path + " is larger than 1 MiB");
     default: refuse("cannot read the input script " + path);
     }
-    if (read.length > static_cast<std::size_t>(kLargestScript)) {
-        refuse("the input script " + path + " is larger than 1 MiB");
+    if (file.length > static_cast<std::size_t>(file.size)) {
+        refuse("cannot read the input script " + path + ": it grew while it was read");
     }
-    text.resize(read.length);
+    text.resize(file.length);
     return text;
 }
 
@@ -120,10 +124,25 @@ Settings load() {
     return s;
 }
 
+// Under a tight memory limit an allocation can fail while the settings load: that ends the program as a
+// bad setting does, in one line, rather than aborting it.
+void outOfMemory() {
+    constexpr char kLine[] = "chip8: not enough memory to load the automation settings\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    std::_Exit(kExitAutomation);
+}
+
+Settings loadOrRefuse() {
+    const std::new_handler previous = std::set_new_handler(outOfMemory);
+    Settings s = load();
+    std::set_new_handler(previous);
+    return s;
+}
+
 } // namespace
 
 Settings& settings() {
-    static Settings s = load();
+    static Settings s = loadOrRefuse();
     return s;
 }
 

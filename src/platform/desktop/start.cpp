@@ -34,6 +34,10 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal that started the program closed: the run ends as it does for SIGTERM. SIGPIPE keeps
+    // its default: standard output into a pipe whose reader has gone ends the program, as it ends any
+    // Unix program.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #pragma once
 
 // Opens /dev/null on any standard stream that is closed, loads the settings, installs the handlers of
-// SIGINT and SIGTERM and the exit capture; once.
+// SIGINT, SIGTERM and SIGHUP and the exit capture; once.
 void layerStart();
 
-bool stopSignalled(); // SIGINT or SIGTERM has arrived
+bool stopSignalled(); // SIGINT, SIGTERM or SIGHUP has arrived

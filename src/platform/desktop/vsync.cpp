@@ -37,12 +37,12 @@ void followWindowChanges() {
     if (!toggled && !resized) {
         return;
     }
-    if (toggled) {
-        toggleFullscreen();
-    }
     // Looked up by its ID: the window may be gone, and SDL with it.
     SDL_Window* window =
         g_lastWindow != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(g_lastWindow) : nullptr;
+    if (toggled) {
+        toggleFullscreen(window);
+    }
     if (window != nullptr && settleWindow(window)) {
         endFrame(window, nullptr);
     }

@@ -9,6 +9,7 @@
 #include "fullscreen.h"
 #include "glyphs.h"
 #include "testing.h"
+#include "title.h"
 
 #include <SDL.h>
 
@@ -116,7 +117,7 @@ void openPickerWindow() {
         SDL_SetError("none found (SDL_VIDEODRIVER=dummy runs without one)");
         failWithSdlError("cannot open a display");
     }
-    g_window = makeFullScreenWindow("chip8", kWidth, kHeight);
+    g_window = makeFullScreenWindow(kProgramName, kWidth, kHeight);
     if (g_window == nullptr) {
         failWithSdlError("cannot open a window");
     }
@@ -177,6 +178,12 @@ void showFramebuffer() {
     }
     showFramebufferIn(shown, to);
     SDL_UpdateWindowSurface(g_window);
+}
+
+void endPickerFullscreen() {
+    if (g_window != nullptr) {
+        SDL_SetWindowFullscreen(g_window, 0);
+    }
 }
 
 void closePickerWindow() {

@@ -14,6 +14,8 @@ PrintConsole* startConsole();
 void clearConsole();
 void drawConsoleChanges(); // draws the console onto the framebuffer if it changed since the last time
 void showFramebuffer();    // shows the framebuffer in the window, scaled to fit
+// Takes the window out of full screen, as SDL's destroy would first: a wait on the window manager.
+void endPickerFullscreen();
 // Sends standard output back where it went, and frees the window and its surfaces.
 void closePickerWindow();
 

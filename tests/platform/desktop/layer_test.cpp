@@ -1,24 +1,29 @@
 // The desktop layer through the console runtime's calls, on SDL's dummy video driver.
+#include "child_process.h"
 #include "desktop/clock.h"
 #include "desktop/controller.h"
 #include "desktop/script.h"
 #include "desktop/testing.h"
+#include "picture.h"
+#include "program_window.h"
 #include "runtime.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,33 +33,44 @@ std::int64_t frameStartNs(std::int64_t frame) {
     return (frame * 1'000'000'000 + 59) / 60;
 }
 
-TEST(KeyMap, KeysByPositionMakeUpTheController) {
-    const struct {
-        SDL_Scancode key;
-        std::uint64_t bit;
-    } map[] = {
-        {SDL_SCANCODE_UP, KEY_DUP},        {SDL_SCANCODE_DOWN, KEY_DDOWN},
-        {SDL_SCANCODE_LEFT, KEY_DLEFT},    {SDL_SCANCODE_RIGHT, KEY_DRIGHT},
-        {SDL_SCANCODE_W, KEY_LSTICK_UP},   {SDL_SCANCODE_S, KEY_LSTICK_DOWN},
-        {SDL_SCANCODE_A, KEY_LSTICK_LEFT}, {SDL_SCANCODE_D, KEY_LSTICK_RIGHT},
-        {SDL_SCANCODE_I, KEY_RSTICK_UP},   {SDL_SCANCODE_K, KEY_RSTICK_DOWN},
-        {SDL_SCANCODE_J, KEY_RSTICK_LEFT}, {SDL_SCANCODE_L, KEY_RSTICK_RIGHT},
-        {SDL_SCANCODE_Z, KEY_B},           {SDL_SCANCODE_X, KEY_A},
-        {SDL_SCANCODE_C, KEY_Y},           {SDL_SCANCODE_V, KEY_X},
-        {SDL_SCANCODE_Q, KEY_L},           {SDL_SCANCODE_E, KEY_R},
-        {SDL_SCANCODE_1, KEY_ZL},          {SDL_SCANCODE_3, KEY_ZR},
-        {SDL_SCANCODE_RETURN, KEY_PLUS},   {SDL_SCANCODE_BACKSPACE, KEY_MINUS},
-    };
+// Every button of the controls table that has a keyboard key; the stick clicks, SL, SR and the touch
+// screen have none.
+constexpr std::uint64_t kButtonsWithAKey =
+    KEY_DUP | KEY_DDOWN | KEY_DLEFT | KEY_DRIGHT | KEY_A | KEY_B | KEY_X | KEY_Y | KEY_L | KEY_R | KEY_ZL |
+    KEY_ZR | KEY_LSTICK_UP | KEY_LSTICK_DOWN | KEY_LSTICK_LEFT | KEY_LSTICK_RIGHT | KEY_RSTICK_UP |
+    KEY_RSTICK_DOWN | KEY_RSTICK_LEFT | KEY_RSTICK_RIGHT | KEY_PLUS | KEY_MINUS;
+
+// The keyboard's map as properties, not as a copy of the layer's table: each key alone holds one button
+// at most, each of those buttons has exactly one key, the keys that act on the program itself hold
+// none, and all keys at once hold no more than their buttons. That the keys are bound by their place
+// under any layout, the program's test on an X server shows.
+TEST(KeyMap, EveryButtonHasExactlyOneKey) {
     std::uint8_t state[SDL_NUM_SCANCODES] = {};
-    std::uint64_t all = 0;
-    for (const auto& m : map) {
-        state[m.key] = 1;
-        EXPECT_EQ(keyboardButtons(state), all | m.bit) << SDL_GetScancodeName(m.key);
-        all |= m.bit;
+    std::map<std::uint64_t, std::vector<std::string>> keysOf;
+    for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
+        state[key] = 1;
+        const std::uint64_t held = keyboardButtons(state);
+        state[key] = 0;
+        const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(key));
+        EXPECT_LE(std::popcount(held), 1) << name;
+        EXPECT_EQ(held & ~kButtonsWithAKey, 0U) << name << " holds a button that has no key in the table";
+        if (held != 0) {
+            keysOf[held].push_back(name);
+        }
     }
-    std::uint8_t unmapped[SDL_NUM_SCANCODES] = {};
-    unmapped[SDL_SCANCODE_SPACE] = unmapped[SDL_SCANCODE_ESCAPE] = unmapped[SDL_SCANCODE_Y] = 1;
-    EXPECT_EQ(keyboardButtons(unmapped), 0U);
+    for (std::uint64_t bit = 1; bit != 0; bit <<= 1) {
+        if ((kButtonsWithAKey & bit) != 0) {
+            EXPECT_EQ(keysOf[bit].size(), 1U)
+                << "button 0x" << std::hex << bit << " is held by " << testing::PrintToString(keysOf[bit]);
+        }
+    }
+    for (const SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F11}) {
+        state[key] = 1;
+        EXPECT_EQ(keyboardButtons(state), 0U) << SDL_GetScancodeName(key);
+        state[key] = 0;
+    }
+    std::fill(std::begin(state), std::end(state), 1);
+    EXPECT_EQ(keyboardButtons(state), kButtonsWithAKey);
 }
 
 // A controller plugged in while the layer runs: buttons by their place on the pad, sticks past the
@@ -249,6 +265,63 @@ TEST(InputScript, BadLinesAreNamed) {
     EXPECT_EQ(script.quitFrame, 12);
 }
 
+// The address space the process has mapped, in bytes.
+std::int64_t mappedBytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long long kib = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kib * 1024;
+}
+
+// With half a megabyte of address space to spare, the settings' load takes what the script holds: a
+// small script loads, and one too large for the room left is one line and status 2, never an abort.
+TEST(InputScript, LowMemoryIsOneLineAndStatusTwo) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer maps its memory at its own pace";
+#endif
+#endif
+    const TempFolder folder("low-memory");
+    const struct {
+        const char* name;
+        std::size_t bytes;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"a small script", 0, 0, ""},
+        {"a script of 1 MiB", 1 << 20, 2, "chip8: not enough memory to load the automation settings\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path script = folder / "input.txt";
+        std::string text = "5 A\n6\n40 QUIT\n";
+        text.resize(std::max(text.size(), c.bytes), '#');
+        std::FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+        const ChildRun run = runInChild([&script] {
+            setenv("CHIP8_INPUT_SCRIPT", script.c_str(), 1);
+            const auto limit = static_cast<rlim_t>(mappedBytes() + 512 * 1024);
+            const rlimit room{limit, limit};
+            setrlimit(RLIMIT_AS, &room);
+            // As in the program, where nothing catches what the load may throw.
+            const auto start = []() noexcept { return appletMainLoop(); };
+            return start() ? 0 : 1;
+        });
+        EXPECT_TRUE(run.exited) << c.name << ": killed by signal " << run.status - 128;
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+    }
+}
+
 // Each wait returns at the next tick of a fixed 60 Hz grid from time 0, however far into the frame
 // it was called; consoleClear waits for one too.
 TEST(Pacing, VirtualClockStepsAlongTheGrid) {
@@ -287,13 +360,12 @@ TEST(Pacing, RealClockNeverReturnsBeforeTheTick) {
     EXPECT_GE(frame, 6);
 }
 
-// A close request, whichever way it comes, ends the loop at the next check and for good, also on
-// the SDL that main starts afterwards.
+// A close request, whichever way it comes (SIGHUP: the terminal that started the program closed), ends
+// the loop at the next check and for good, also on the SDL that main starts afterwards.
 TEST(LoopCheck, EndsAfterACloseRequest) {
-    const char* ways[] = {"quit event", "window closed", "Escape", "SIGINT", "SIGTERM"};
-    for (int way = 0; way < 5; ++way) {
-        const pid_t child = fork();
-        if (child == 0) {
+    const char* ways[] = {"quit event", "window closed", "Escape", "SIGINT", "SIGTERM", "SIGHUP"};
+    for (int way = 0; way < 6; ++way) {
+        const ChildRun run = runInChild([way] {
             desktopUseVirtualClock(true);
             gfxInitDefault();
             bool ok = appletMainLoop();
@@ -310,7 +382,7 @@ TEST(LoopCheck, EndsAfterACloseRequest) {
                 event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
                 SDL_PushEvent(&event);
             } else {
-                std::raise(way == 3 ? SIGINT : SIGTERM);
+                std::raise(way == 3 ? SIGINT : way == 4 ? SIGTERM : SIGHUP);
             }
             gfxWaitForVsync();
             ok = ok && !appletMainLoop();
@@ -318,11 +390,9 @@ TEST(LoopCheck, EndsAfterACloseRequest) {
             SDL_Init(SDL_INIT_VIDEO);
             ok = ok && !appletMainLoop();
             SDL_Quit();
-            std::_Exit(ok ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ways[way];
+            return ok ? 0 : 1;
+        });
+        EXPECT_TRUE(run.exited && run.status == 0) << ways[way] << "\n" << run.err;
     }
 }
 
@@ -339,10 +409,7 @@ TEST(LoopCheck, SeesTheEndAtTheFirstPassAfterIt) {
                  {"script quit at frame 2", 3335},
                  {"script quit at frame 2, after 3350 scans alone", 1}};
     for (int way = 0; way < 4; ++way) {
-        int passOut[2];
-        ASSERT_EQ(pipe(passOut), 0);
-        const pid_t child = fork();
-        if (child == 0) {
+        const ChildRun run = runInChild([way] {
             desktopUseVirtualClock(true);
             desktopSetInputScript(way >= 2 ? "2 QUIT\n" : "0\n");
             gfxInitDefault();
@@ -361,16 +428,11 @@ TEST(LoopCheck, SeesTheEndAtTheFirstPassAfterIt) {
                     std::raise(SIGTERM);
                 }
             }
-            std::_Exit(write(passOut[1], &pass, sizeof pass) == sizeof pass ? 0 : 1);
-        }
-        close(passOut[1]);
-        int pass = 0;
-        EXPECT_EQ(read(passOut[0], &pass, sizeof pass), static_cast<ssize_t>(sizeof pass)) << cases[way].way;
-        close(passOut[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cases[way].way;
-        EXPECT_EQ(pass, cases[way].endsAtPass) << cases[way].way;
+            std::printf("%d", pass);
+            return 0;
+        });
+        EXPECT_TRUE(run.exited && run.status == 0) << cases[way].way << "\n" << run.err;
+        EXPECT_EQ(run.out, std::to_string(cases[way].endsAtPass)) << cases[way].way;
     }
 }
 
@@ -399,11 +461,12 @@ TEST(Stdout, GoesToTheConsoleUntilGfxExit) {
     std::fclose(file);
 }
 
-Uint32 pixelAt(SDL_Surface* s, int x, int y) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
-    const Uint32 p = static_cast<const Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xffffff;
-    SDL_FreeSurface(rgb);
-    return p;
+// A frame of red in the window, presented as main presents its frames.
+void presentRed(SDL_Renderer* renderer) {
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    afterPresent(renderer);
 }
 
 // Captures of the picker's console at a chosen frame, and at exit of what main presented last,
@@ -426,37 +489,61 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
     gfxExit();
 
     SDL_Init(0x7231);
-    SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
-                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-    afterPresent(renderer);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    {
+        const ProgramWindow main;
+        presentRed(main.renderer);
+    }
     SDL_Quit();
     std::raise(SIGTERM);
     EXPECT_FALSE(appletMainLoop());
 
-    SDL_Surface* console = IMG_Load((dir / "frame-000002.png").c_str());
-    ASSERT_NE(console, nullptr);
-    EXPECT_EQ(console->w, 1024);
-    EXPECT_EQ(console->h, 768);
-    EXPECT_EQ(pixelAt(console, 0, 95), 0U) << "above the letterboxed screen";
-    Uint32 brightest = 0;
+    const Picture console = loadPicture(dir / "frame-000002.png");
+    ASSERT_EQ(console.width, 1024);
+    ASSERT_EQ(console.height, 768);
+    EXPECT_EQ(console.at(0, 95), 0U) << "above the letterboxed screen";
+    std::uint32_t brightest = 0;
     for (int y = 96; y < 96 + 13; ++y) {
         for (int x = 0; x < 13; ++x) {
-            brightest = std::max(brightest, pixelAt(console, x, y));
+            brightest = std::max(brightest, console.at(x, y));
         }
     }
     // Filtered as it is scaled down, the white glyph keeps a grey a little short of white at best.
     EXPECT_GE(brightest, 0xf0f0f0U) << "the '#' in the first cell";
-    SDL_FreeSurface(console);
-    SDL_Surface* last = IMG_Load((dir / "exit.png").c_str());
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(pixelAt(last, 512, 384), 0xff0000U);
-    SDL_FreeSurface(last);
+    const Picture last = loadPicture(dir / "exit.png");
+    ASSERT_GT(last.width, 0);
+    EXPECT_EQ(last.at(512, 384), 0xff0000U);
+}
+
+std::int64_t g_lastFrame = 0;
+
+// A scripted quit at frame 2: nothing is recorded for a frame after it, neither for a frame that ends
+// late on the real clock (a present in a pass begun before the quit frame and come after it) nor for
+// one that ends after the quit on the virtual clock (as the picker's last clear does).
+TEST(Captures, NoFrameAfterTheQuitFrameIsRecorded) {
+    for (const bool virtualClock : {false, true}) {
+        const TempFolder folder("captures");
+        const ChildRun run = runInChild([&folder, virtualClock] {
+            setenv("CHIP8_CAPTURE_FRAMES", "2,3,4", 1);
+            setenv("CHIP8_CAPTURE_DIR", folder.path().c_str(), 1);
+            desktopUseVirtualClock(virtualClock);
+            desktopSetInputScript("2 QUIT\n");
+            desktopSetFrameHook([](std::int64_t frame) { g_lastFrame = std::max(g_lastFrame, frame); });
+            gfxInitDefault();
+            gfxWaitForVsync();
+            if (virtualClock) {
+                gfxWaitForVsync();
+            } else {
+                usleep(40'000); // into frame 3
+            }
+            gfxWaitForVsync();
+            return static_cast<int>(g_lastFrame);
+        });
+        const char* clock = virtualClock ? "virtual clock" : "real clock";
+        EXPECT_TRUE(run.exited && run.status == 2) << clock << ": the last frame recorded";
+        EXPECT_TRUE(fs::exists(folder / "frame-000002.png")) << clock;
+        EXPECT_FALSE(fs::exists(folder / "frame-000003.png")) << clock;
+        EXPECT_FALSE(fs::exists(folder / "frame-000004.png")) << clock;
+    }
 }
 
 // Scaled down (the dummy driver's 1024 x 768 desktop shows the 1280 x 720 picture at 1024 x 576, a
@@ -477,20 +564,15 @@ TEST(Captures, ScaledDownTextKeepsEveryStroke) {
     gfxWaitForVsync();
     gfxExit();
 
-    SDL_Surface* loaded = IMG_Load((folder / "frame-000001.png").c_str());
-    ASSERT_NE(loaded, nullptr);
-    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_EQ(picture->w, 1024);
+    const Picture picture = loadPicture(folder / "frame-000001.png");
+    ASSERT_EQ(picture.width, 1024);
     std::string faint;
     for (int row = 0; row < 45; ++row) {
         for (int column = 0; column < 2; ++column) {
-            Uint32 brightest = 0;
+            std::uint32_t brightest = 0;
             for (int y = 96 + row * 64 / 5; y < 96 + ((row + 1) * 64 + 4) / 5; ++y) {
                 for (int x = column * 64 / 5; x < ((column + 1) * 64 + 4) / 5; ++x) {
-                    brightest = std::max(
-                        brightest,
-                        static_cast<const Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] & 0xff);
+                    brightest = std::max(brightest, picture.at(x, y) & 0xff);
                 }
             }
             if (brightest < 64) {
@@ -498,7 +580,6 @@ TEST(Captures, ScaledDownTextKeepsEveryStroke) {
             }
         }
     }
-    SDL_FreeSurface(picture);
     EXPECT_EQ(faint, "") << "cells whose character is lost";
 }
 
@@ -517,16 +598,6 @@ TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
     desktopUseVirtualClock(true);
     ASSERT_TRUE(appletMainLoop());
     SDL_Init(0x7231);
-    const auto makeWindow = [](SDL_Renderer*& renderer) {
-        SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
-                                              SDL_WINDOW_FULLSCREEN_DESKTOP);
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
-        afterPresent(renderer);
-        return window;
-    };
     const auto place = [](SDL_Window* window) {
         int w = 0;
         int h = 0;
@@ -540,24 +611,25 @@ TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
         EXPECT_TRUE(appletMainLoop());
     };
 
-    SDL_Renderer* renderer = nullptr;
-    SDL_Window* window = makeWindow(renderer);
-    EXPECT_EQ(place(window), "1024 x 768 full screen");
-    afterPress(renderer, false);
-    EXPECT_EQ(place(window), "1024 x 576");
-    EXPECT_EQ(pixelAt(SDL_GetWindowSurface(window), 512, 288), 0xff0000U) << "the picture shown again";
-    afterPress(renderer, true);
-    EXPECT_EQ(place(window), "1024 x 576") << "a repeat";
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    std::optional<ProgramWindow> shown;
+    shown.emplace();
+    presentRed(shown->renderer);
+    EXPECT_EQ(place(shown->window), "1024 x 768 full screen");
+    afterPress(shown->renderer, false);
+    EXPECT_EQ(place(shown->window), "1024 x 576");
+    EXPECT_EQ(surfacePicture(SDL_GetWindowSurface(shown->window)).at(512, 288), 0xff0000U)
+        << "the picture shown again";
+    afterPress(shown->renderer, true);
+    EXPECT_EQ(place(shown->window), "1024 x 576") << "a repeat";
 
-    window = makeWindow(renderer);
-    EXPECT_EQ(place(window), "1024 x 576");
-    afterPress(renderer, false);
-    EXPECT_EQ(place(window), "1024 x 768 full screen");
-    EXPECT_EQ(pixelAt(SDL_GetWindowSurface(window), 512, 384), 0xff0000U) << "the picture shown again";
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    shown.emplace();
+    presentRed(shown->renderer);
+    EXPECT_EQ(place(shown->window), "1024 x 576");
+    afterPress(shown->renderer, false);
+    EXPECT_EQ(place(shown->window), "1024 x 768 full screen");
+    EXPECT_EQ(surfacePicture(SDL_GetWindowSurface(shown->window)).at(512, 384), 0xff0000U)
+        << "the picture shown again";
+    shown.reset();
     SDL_Quit();
 }
 

@@ -1,0 +1,47 @@
+#include "visible.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Visible, ControlBytesBecomeEscapesAndTheRestIsKept) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"game.ch8", "game.ch8"},
+        {"", ""},
+        {"a\0b"s, "a\\x00b"}, // a NUL does not cut the text short
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"line\r\n", "line\\x0d\\x0a"},
+        {"\x1f\x20\x7e\x7f", "\\x1f \x7e\\x7f"},
+        {"caf\xc3\xa9 \xff\x80", "caf\xc3\xa9 \xff\x80"}, // UTF-8, and bytes that are none
+        {"\\x41", "\\x41"},                               // an escape's look-alike stays as it is
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(visible(c.text), c.shown) << testing::PrintToString(c.text);
+    }
+}
+
+// Every byte alone: the 32 control bytes and 0x7F as \x and two lower-case hex digits that read back
+// as the byte, every other byte as itself.
+TEST(Visible, EveryByteValue) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::string shown = visible(byte);
+        if (b < 0x20 || b == 0x7F) {
+            ASSERT_EQ(shown.size(), 4U) << b;
+            EXPECT_EQ(shown.substr(0, 2), "\\x") << b;
+            EXPECT_EQ(shown.find_first_not_of("0123456789abcdef", 2), std::string::npos) << shown;
+            EXPECT_EQ(std::stoi(shown.substr(2), nullptr, 16), b) << shown;
+        } else {
+            EXPECT_EQ(shown, byte) << b;
+        }
+    }
+}
+
+} // namespace
