@@ -181,13 +181,18 @@ def cpu_seconds(pid):
 
 
 def x_server_pid():
-    """The Xvfb that tests/with-xvfb.sh started beside this process."""
+    """The Xvfb that tests/with-xvfb.sh started beside this process or beside one of its parents."""
+    ancestors = set()
+    pid = os.getpid()
+    while pid > 1:
+        pid = int(pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+        ancestors.add(pid)
     for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
         try:
             name, rest = stat.read_text().split(") ", 1)
         except OSError:
             continue
-        if name.endswith("(Xvfb") and int(rest.split()[1]) == os.getppid():
+        if name.endswith("(Xvfb") and int(rest.split()[1]) in ancestors:
             return int(stat.parent.name)
     return None
 
