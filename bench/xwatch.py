@@ -3,11 +3,11 @@ shows a picture. Through Xlib and the DAMAGE extension, loaded with ctypes (libX
 SDL's and Mesa's packages bring).
 
 The whole screen is watched for drawing, from the watcher's start on, so no drawing can come before the
-watch does. Each time something was drawn, the program's window is looked for (a window whose
-_NET_WM_PID is the program's, at the top of the tree or inside a window manager's frame) and the pixels
-it shows on the screen are read: the first picture is the first of more than one colour. A window
-manager's map of a window counts as drawing too, and leaves it in one colour, so a picture counted has a
-pattern of its own (the console's text, say).
+watch does. Each time something was drawn, and every 50 ms besides, the program's window is looked for
+(a window whose _NET_WM_PID is the program's, at the top of the tree or inside a window manager's frame)
+and the pixels it shows on the screen are read: the first picture is the first of more than one colour.
+A window manager's map of a window counts as drawing too, and leaves it in one colour, so a picture
+counted has a pattern of its own (the console's text, say).
 """
 import ctypes
 import select
@@ -17,6 +17,7 @@ SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
 DAMAGE_REPORT_RAW_RECTANGLES = 0
 Z_PIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
+RECHECK_S = 0.05
 XA_CARDINAL = 6
 
 
@@ -150,12 +151,14 @@ class FirstPicture:
             self.x11.XFree(children)
         return found
 
-    def _window_of(self, pid):
-        """The process's window at the top of the tree or one below it (in a window manager's frame)."""
-        for top in self._children(self.root):
-            for window in [top, *self._children(top)]:
-                if self._pid_of(window) == pid:
-                    return window
+    def _window_of(self, pid, parent=None, depth=3):
+        """The process's window at the top of the tree or below it (in a window manager's frame)."""
+        for window in self._children(self.root if parent is None else parent):
+            if self._pid_of(window) == pid:
+                return window
+            found = self._window_of(pid, window, depth - 1) if depth > 1 else None
+            if found:
+                return found
         return None
 
     def _shows_a_picture(self, window):
@@ -193,6 +196,7 @@ class FirstPicture:
         event = _Event()
         connection = self.x11.XConnectionNumber(self.display)
         window = None
+        checked = time.perf_counter()
         while True:
             drawn = False
             while self.x11.XPending(self.display) > 0:
@@ -201,8 +205,11 @@ class FirstPicture:
             seen = time.perf_counter()
             if seen > deadline:
                 return None
-            if drawn:
+            # Also now and then without a drawing: a window that was drawn on before it could be seen
+            # (its manager's frame not yet shown) shows its picture once it can be.
+            if drawn or window is None or seen - checked > RECHECK_S:
                 window = window or self._window_of(pid)
+                checked = seen
                 if window and self._shows_a_picture(window):
                     return seen
-            select.select([connection], [], [], deadline - seen)
+            select.select([connection], [], [], min(deadline - seen, RECHECK_S))
