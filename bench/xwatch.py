@@ -3,11 +3,11 @@ shows a picture. Through Xlib and the DAMAGE extension, loaded with ctypes (libX
 SDL's and Mesa's packages bring).
 
 The whole screen is watched for drawing, from the watcher's start on, so no drawing can come before the
-watch does. Each time something was drawn, and every 50 ms besides, the program's window is looked for
-(a window whose _NET_WM_PID is the program's, at the top of the tree or inside a window manager's frame)
-and the pixels it shows on the screen are read: the first picture is the first of more than one colour.
-A window manager's map of a window counts as drawing too, and leaves it in one colour, so a picture
-counted has a pattern of its own (the console's text, say).
+watch does. Each time something was drawn (and from then on every 50 ms until a picture is seen), the
+program's window is looked for (a window whose _NET_WM_PID is the program's, at the top of the tree or
+inside a window manager's frame) and the pixels it shows on the screen are read: the first picture is
+the first of more than one colour. A window manager's map of a window counts as drawing too, and leaves
+it in one colour, so a picture counted has a pattern of its own (the console's text, say).
 """
 import ctypes
 import select
@@ -196,6 +196,7 @@ class FirstPicture:
         event = _Event()
         connection = self.x11.XConnectionNumber(self.display)
         window = None
+        drawn_on = False  # something was drawn since the window was found, and no picture seen yet
         checked = time.perf_counter()
         while True:
             drawn = False
@@ -205,10 +206,12 @@ class FirstPicture:
             seen = time.perf_counter()
             if seen > deadline:
                 return None
-            # Also now and then without a drawing: a window that was drawn on before it could be seen
-            # (its manager's frame not yet shown) shows its picture once it can be.
-            if drawn or window is None or seen - checked > RECHECK_S:
+            # Read again now and then once something was drawn: a window drawn on before it could be seen
+            # (its manager's frame not yet shown) shows its picture once it can be. Not before: each read
+            # of the screen keeps the X server from the program's own requests.
+            if drawn or (drawn_on and seen - checked > RECHECK_S):
                 window = window or self._window_of(pid)
+                drawn_on = window is not None
                 checked = seen
                 if window and self._shows_a_picture(window):
                     return seen
