@@ -529,7 +529,7 @@ TEST_F(ProgramOnX, TheGamesWindowIsNamedAfterItsRom) {
     addRom("tab\there.ch8", kDrawOnce);
     unsigned long picker = 0;
     unsigned long game = 0;
-    runOnX("60 A\n61\n1800 QUIT\n", {}, [&] {
+    runOnX("60 A\n90\n1800 QUIT\n", {}, [&] {
         picker = windowOnceNamed("chip8");
         game = windowOnceNamed("tab\\x09here.ch8 - chip8");
     });
