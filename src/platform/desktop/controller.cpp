@@ -173,6 +173,10 @@ bool quitRequested() {
     return g_quit;
 }
 
+void requestQuit() {
+    g_quit = true;
+}
+
 bool takeFullscreenToggle() {
     const bool asked = g_fullscreenToggle;
     g_fullscreenToggle = false;

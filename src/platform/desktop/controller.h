@@ -8,6 +8,7 @@
 // each displayed frame.
 void pumpEvents();
 bool quitRequested();        // the window was closed, Escape pressed or SDL told to quit
+void requestQuit();          // as if the window had been closed
 bool takeFullscreenToggle(); // F11 was pressed an odd number of times since the last call
 bool takeResize();           // a window changed its size since the last call
 bool takeExposure();         // a window was exposed: its picture is to be sent again, since the last call

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -76,4 +77,42 @@ void askManagerFullscreen(SDL_Window* window, bool on) {
     XSendEvent(x.display, DefaultRootWindow(x.display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(x.display);
+}
+
+XWindowRef watchGoingWindow(SDL_Window* window) {
+    const XWindow x = xWindowOf(window);
+    if (x.display == nullptr) {
+        return {};
+    }
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return {x.display, x.window};
+}
+
+bool endSentToGoneWindow(const XWindowRef& gone) {
+    auto* display = static_cast<Display*>(gone.display);
+    if (display == nullptr) {
+        return false;
+    }
+    // The round trip brings in every event the server sent before it destroyed the window.
+    XSync(display, False);
+    SDL_PumpEvents();
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    bool ended = false;
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1) {
+        if (event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+            continue;
+        }
+        XEvent& x = event.syswm.msg->msg.x11.event;
+        if (x.xany.window != gone.window) {
+            continue;
+        }
+        const bool closed = x.type == ClientMessage && x.xclient.message_type == protocols &&
+                            static_cast<Atom>(x.xclient.data.l[0]) == deleteWindow;
+        const bool escape = x.type == KeyPress && XLookupKeysym(&x.xkey, 0) == XK_Escape;
+        ended = ended || closed || escape;
+    }
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    return ended;
 }

@@ -15,3 +15,17 @@ bool shownFullscreen(SDL_Window* window);
 // Asks the window's manager to show it full screen, or not, as a pager would: for a window that SDL
 // already has in the mode asked for, where SDL would do nothing.
 void askManagerFullscreen(SDL_Window* window, bool on);
+
+// The X window behind an SDL window, kept to read what was sent to it while SDL destroyed it.
+struct XWindowRef {
+    void* display = nullptr; // the X connection SDL's video keeps until SDL_Quit
+    unsigned long window = 0;
+};
+
+// Call right before SDL_DestroyWindow: from then on SDL hands out every X event it reads, also those of
+// a window it no longer knows, which it would otherwise drop. Empty on any other driver.
+XWindowRef watchGoingWindow(SDL_Window* window);
+
+// Call right after SDL_DestroyWindow: whether a close or Escape was sent to the window before it went,
+// read from what SDL handed out. Ends the watch.
+bool endSentToGoneWindow(const XWindowRef& gone);

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "controller.h"
 #include "fullscreen.h"
+#include "manager.h"
 #include "recorder.h"
 #include "settings.h"
 #include "start.h"
@@ -79,9 +80,16 @@ void gfxExit() {
     // and SDL knows it, and kept as a quit for the game's first loop check; SDL_Quit would drop it. Not
     // once the window is being withdrawn: SDL would then ask where the manager's frame is while the
     // manager destroys it, an X error that ends the program.
+    // What came while SDL destroyed the window, SDL no longer hands out as the window's; it is read
+    // from the X connection instead.
     endPickerFullscreen();
     pumpEvents();
+    const XWindowRef picker = watchGoingWindow(pickerWindow());
     closePickerWindow();
+    if (endSentToGoneWindow(picker)) {
+        requestQuit();
+    }
+    pumpEvents();
     forgetPicture();
     forgetController();
     SDL_Quit();
