@@ -639,23 +639,28 @@ TEST_F(ProgramUnderAWindowManager, F11SwitchesFromTheModeTheManagerLeft) {
 
 // Each way to end the program, sent just after the picker's choice: after the console's last frame,
 // while the picker's window is taken down, over and over until it is gone (a signal once). The game's
-// loop ends at its first pass, before the ROM's first word writes its error line.
+// loop ends at its first pass, before the ROM's first word writes its error line. A run in which the
+// window was gone before the first send, as on a loaded machine, tested nothing and is made again.
 TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstPass) {
     addRom("error.ch8", {0x0123});
     const fs::path console = root / "console.txt";
     const struct {
         const char* name;
+        bool once;                                 // a signal: sent once, whatever the window
         std::function<bool(unsigned long)> sendTo; // false once nothing more is to be sent
     } ends[] = {
-        {"close", [](unsigned long window) { return closeWindow(window); }},
-        {"Escape", [](unsigned long window) { return pressKey(window, XK_Escape); }},
-        {"SIGINT", [this](unsigned long) { return kill(running, SIGINT) != 0; }},
-        {"SIGTERM", [this](unsigned long) { return kill(running, SIGTERM) != 0; }},
+        {"close", false, [](unsigned long window) { return closeWindow(window); }},
+        {"Escape", false, [](unsigned long window) { return pressKey(window, XK_Escape); }},
+        {"SIGINT", true, [this](unsigned long) { return kill(running, SIGINT) != 0; }},
+        {"SIGTERM", true, [this](unsigned long) { return kill(running, SIGTERM) != 0; }},
     };
+    constexpr int kRuns = 5;
     for (const auto& end : ends) {
         SCOPED_TRACE(end.name);
-        const ChildRun outcome =
-            runOnX("30 A\n31\n1800 QUIT\n", {"CHIP8_CONSOLE_TEXT=" + console.string()}, [&] {
+        ChildRun outcome;
+        bool sent = false;
+        for (int run = 0; run < kRuns && !sent; ++run) {
+            outcome = runOnX("30 A\n31\n1800 QUIT\n", {"CHIP8_CONSOLE_TEXT=" + console.string()}, [&] {
                 const unsigned long picker = windowOnceNamed("chip8");
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 const auto frames = [&] {
@@ -670,11 +675,15 @@ TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstP
                 while (frames() < 2 && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
+                sent = end.once;
                 while (end.sendTo(picker) && std::chrono::steady_clock::now() < deadline) {
+                    sent = true;
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             });
+        }
+        ASSERT_TRUE(sent) << "the picker's window was gone before anything reached it, " << kRuns << " times";
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out.substr(0, 200), loaded("error.ch8", 2));
     }
