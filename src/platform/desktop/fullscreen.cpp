@@ -139,9 +139,8 @@ SDL_Rect g_checkedPlace{};
 // one made 0 x 0) while SDL draws for the whole display, so the screen stays black. Where no client
 // manages the root window, the X window is moved and sized to where SDL has it.
 bool placeUnmanaged(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    const XWindowRef x = xWindowOf(window);
+    if (x.display == nullptr) {
         return false;
     }
     SDL_Rect want{};
@@ -156,16 +155,15 @@ bool placeUnmanaged(SDL_Window* window) {
     }
     SDL_SetWindowData(window, kChecked, &g_checkedPlace);
     g_checkedPlace = want;
-    Display* display = info.info.x11.display;
     XWindowAttributes now{};
-    XGetWindowAttributes(display, info.info.x11.window, &now);
+    XGetWindowAttributes(x.display, x.window, &now);
     if ((now.x == want.x && now.y == want.y && now.width == want.w && now.height == want.h) ||
         managerRuns(window)) {
         return false;
     }
-    XMoveResizeWindow(display, info.info.x11.window, want.x, want.y, static_cast<unsigned>(want.w),
+    XMoveResizeWindow(x.display, x.window, want.x, want.y, static_cast<unsigned>(want.w),
                       static_cast<unsigned>(want.h));
-    XSync(display, False);
+    XSync(x.display, False);
     return true;
 }
 

@@ -8,21 +8,6 @@
 
 namespace {
 
-struct XWindow {
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-// The X window behind an SDL window; a null display on any other driver.
-XWindow xWindowOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return {};
-    }
-    return {info.info.x11.display, info.info.x11.window};
-}
-
 bool runsOn(Display* display) {
     XWindowAttributes root{};
     return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
@@ -31,14 +16,23 @@ bool runsOn(Display* display) {
 
 } // namespace
 
+XWindowRef xWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return {};
+    }
+    return {info.info.x11.display, info.info.x11.window};
+}
+
 bool managerRuns(SDL_Window* window) {
-    const XWindow x = xWindowOf(window);
+    const XWindowRef x = xWindowOf(window);
     return x.display != nullptr && runsOn(x.display);
 }
 
 bool shownFullscreen(SDL_Window* window) {
     const bool sdl = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    const XWindow x = xWindowOf(window);
+    const XWindowRef x = xWindowOf(window);
     if (x.display == nullptr || !runsOn(x.display)) {
         return sdl;
     }
@@ -62,7 +56,7 @@ bool shownFullscreen(SDL_Window* window) {
 }
 
 void askManagerFullscreen(SDL_Window* window, bool on) {
-    const XWindow x = xWindowOf(window);
+    const XWindowRef x = xWindowOf(window);
     if (x.display == nullptr) {
         return;
     }
@@ -80,7 +74,7 @@ void askManagerFullscreen(SDL_Window* window, bool on) {
 }
 
 XWindowRef watchGoingWindow(SDL_Window* window) {
-    const XWindow x = xWindowOf(window);
+    const XWindowRef x = xWindowOf(window);
     if (x.display == nullptr) {
         return {};
     }
@@ -89,7 +83,7 @@ XWindowRef watchGoingWindow(SDL_Window* window) {
 }
 
 bool endSentToGoneWindow(const XWindowRef& gone) {
-    auto* display = static_cast<Display*>(gone.display);
+    Display* display = gone.display;
     if (display == nullptr) {
         return false;
     }

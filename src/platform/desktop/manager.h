@@ -16,11 +16,14 @@ bool shownFullscreen(SDL_Window* window);
 // already has in the mode asked for, where SDL would do nothing.
 void askManagerFullscreen(SDL_Window* window, bool on);
 
-// The X window behind an SDL window, kept to read what was sent to it while SDL destroyed it.
+struct _XDisplay; // Xlib's Display
+
+// The X window behind an SDL window, and the X connection SDL's video keeps for it until SDL_Quit.
 struct XWindowRef {
-    void* display = nullptr; // the X connection SDL's video keeps until SDL_Quit
+    _XDisplay* display = nullptr;
     unsigned long window = 0;
 };
+XWindowRef xWindowOf(SDL_Window* window); // a null display on any other driver
 
 // Call right before SDL_DestroyWindow: from then on SDL hands out every X event it reads, also those of
 // a window it no longer knows, which it would otherwise drop. Empty on any other driver.
