@@ -79,9 +79,8 @@ void gfxExit() {
     // manager for that. A close or Escape that comes meanwhile is read while the window is still shown
     // and SDL knows it, and kept as a quit for the game's first loop check; SDL_Quit would drop it. Not
     // once the window is being withdrawn: SDL would then ask where the manager's frame is while the
-    // manager destroys it, an X error that ends the program.
-    // What came while SDL destroyed the window, SDL no longer hands out as the window's; it is read
-    // from the X connection instead.
+    // manager destroys it, an X error that ends the program. What comes while SDL destroys the window,
+    // SDL no longer hands out as the window's: it is read from the X connection instead.
     endPickerFullscreen();
     pumpEvents();
     const XWindowRef picker = watchGoingWindow(pickerWindow());
