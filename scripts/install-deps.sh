@@ -11,13 +11,13 @@ set_name=${1:-test}
 # without it each such link warns and runs them one after the other.
 run=(
     g++ make cmake ninja-build pkg-config
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core
+    libsdl2-dev libsdl2-ttf-dev libpng-dev libfontconfig-dev fonts-dejavu-core
     xvfb xauth
 )
 test=(
     "${run[@]}"
     git clang libclang-rt-14-dev clang-format
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libsdl2-image-dev
     python3 python3-pil python3-fusepy fuse3 openbox
     nodejs npm
 )

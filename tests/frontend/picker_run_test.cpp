@@ -146,4 +146,13 @@ TEST_F(PickerRun, NoDisplayIsSaidInOneLine) {
     }
 }
 
+// The console's font is found beside the display's start; none found is said in one line too.
+TEST_F(PickerRun, NoFontIsSaidInOneLine) {
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const ChildRun r = runPicker({"FONTCONFIG_FILE=" + (dir / "fonts.conf").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "chip8: no monospace font found through fontconfig\n");
+    EXPECT_EQ(r.out, "");
+}
+
 } // namespace

@@ -6,7 +6,7 @@
 #include "testing.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include "exit_status.h"
 #include "visible.h"
@@ -49,7 +49,30 @@ int captureFolder(const std::string& path) {
     return folder;
 }
 
-// Written through a file of our own, since the PNG writer does not report a failed write or close.
+// An 8-bit RGB PNG of the picture, whatever its pixel format. The writer's flush is not checked: the
+// file's own finish is.
+bool writePng(SDL_Surface* picture, std::FILE* file, std::string& error) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGB24, 0);
+    if (rgb == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(rgb->w);
+    image.height = static_cast<png_uint_32>(rgb->h);
+    image.format = PNG_FORMAT_RGB;
+    errno = 0;
+    const bool written = png_image_write_to_stdio(&image, file, 0, rgb->pixels, rgb->pitch, nullptr) != 0;
+    if (!written) {
+        // A write that failed is said as the system said it; the writer's own message says only that.
+        error = std::ferror(file) != 0 && errno != 0 ? std::strerror(errno) : image.message;
+    }
+    png_image_free(&image);
+    SDL_FreeSurface(rgb);
+    return written;
+}
+
 void save(SDL_Surface* picture, const std::string& name) {
     const std::string path = settings().captureDir + "/" + name;
     NewFile file;
@@ -57,9 +80,7 @@ void save(SDL_Surface* picture, const std::string& name) {
     if (!startFile(captureFolder(path), name, file, error)) {
         failRun("cannot write the capture " + path + ": " + error);
     }
-    SDL_RWops* out = SDL_RWFromFP(file.file, SDL_FALSE);
-    if (out == nullptr || IMG_SavePNG_RW(picture, out, 1) != 0) {
-        error = IMG_GetError();
+    if (!writePng(picture, file.file, error)) {
         dropFile(file);
         failRun("cannot write the capture " + path + ": " + error);
     }

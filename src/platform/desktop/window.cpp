@@ -2,12 +2,12 @@
 // directed to the console while it is up.
 #include "window.h"
 
+#include "canvas.h"
 #include "console.h"
 #include "controller.h"
 #include "exit_status.h"
 #include "fitted.h"
 #include "fullscreen.h"
-#include "glyphs.h"
 #include "testing.h"
 #include "title.h"
 
@@ -28,8 +28,7 @@ constexpr int kWidth = kConsoleColumns * kCellPixels;
 constexpr int kHeight = kConsoleRows * kCellPixels;
 
 SDL_Window* g_window = nullptr;
-SDL_Surface* g_framebuffer = nullptr;
-Glyphs g_glyphs;
+Canvas g_canvas;
 SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
 PrintConsole g_console;
 std::uint64_t g_drawnChanges = 0;
@@ -40,6 +39,7 @@ FILE* g_savedStdout = nullptr;
 // The one way the picker's start fails: one line on standard error, and the end of the program.
 [[noreturn]] void failToStart(const std::string& line) {
     std::fprintf(stderr, "chip8: %s\n", line.c_str());
+    dropCanvas();
     SDL_Quit();
     std::exit(kExitNoScreen);
 }
@@ -65,16 +65,16 @@ bool headlessAsked() {
 // filtered; SDL's filter works between surfaces of one 32-bit format, and the result is blitted.
 void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
     if (to.w >= kWidth) {
-        SDL_BlitScaled(g_framebuffer, nullptr, shown, &to);
+        SDL_BlitScaled(g_canvas.framebuffer, nullptr, shown, &to);
         return;
     }
     if (g_scaled == nullptr || g_scaled->w != to.w || g_scaled->h != to.h) {
         SDL_FreeSurface(g_scaled);
-        g_scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, g_framebuffer->format->format);
+        g_scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, g_canvas.framebuffer->format->format);
         SDL_SetSurfaceBlendMode(g_scaled, SDL_BLENDMODE_NONE);
     }
-    if (g_scaled == nullptr || SDL_SoftStretchLinear(g_framebuffer, nullptr, g_scaled, nullptr) != 0) {
-        SDL_BlitScaled(g_framebuffer, nullptr, shown, &to);
+    if (g_scaled == nullptr || SDL_SoftStretchLinear(g_canvas.framebuffer, nullptr, g_scaled, nullptr) != 0) {
+        SDL_BlitScaled(g_canvas.framebuffer, nullptr, shown, &to);
         return;
     }
     SDL_BlitSurface(g_scaled, nullptr, shown, &to);
@@ -87,7 +87,7 @@ void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
 // which is what each frame records.
 bool pictureNeeded(const SDL_Surface* shown) {
     const bool exposed = takeExposure();
-    return g_framebufferChanged || shown->userdata != &g_framebuffer || exposed || pictureKept();
+    return g_framebufferChanged || shown->userdata != &g_canvas || exposed || pictureKept();
 }
 
 ssize_t writeToConsole(void*, const char* bytes, size_t count) {
@@ -110,6 +110,7 @@ void openPickerWindow() {
     if (g_window != nullptr) {
         return;
     }
+    beginCanvas();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failWithSdlError("cannot open a display");
     }
@@ -121,22 +122,15 @@ void openPickerWindow() {
     if (g_window == nullptr) {
         failWithSdlError("cannot open a window");
     }
-    g_framebuffer = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (g_framebuffer == nullptr) {
-        failWithSdlError("cannot make the framebuffer");
-    }
-    // Opaque throughout, so it is copied rather than blended onto the window.
-    SDL_SetSurfaceBlendMode(g_framebuffer, SDL_BLENDMODE_NONE);
-    SDL_FillRect(g_framebuffer, nullptr, SDL_MapRGB(g_framebuffer->format, 0, 0, 0));
-    g_framebufferChanged = true;
 }
 
 PrintConsole* startConsole() {
-    if (g_glyphs.strip == nullptr) {
+    if (g_canvas.framebuffer == nullptr) {
         std::string error;
-        if (!loadGlyphs(g_glyphs, error)) {
+        if (!takeCanvas(g_canvas, error)) {
             failToStart(error);
         }
+        g_framebufferChanged = true;
     }
     g_console.text.Clear();
     if (g_consoleOut == nullptr) {
@@ -157,8 +151,8 @@ void clearConsole() {
 }
 
 void drawConsoleChanges() {
-    if (g_framebuffer != nullptr && g_glyphs.strip != nullptr && g_drawnChanges != g_console.text.changes) {
-        drawConsole(g_console.text, g_glyphs, g_framebuffer);
+    if (g_canvas.framebuffer != nullptr && g_drawnChanges != g_console.text.changes) {
+        drawConsole(g_console.text, g_canvas.glyphs, g_canvas.framebuffer);
         g_drawnChanges = g_console.text.changes;
         g_framebufferChanged = true;
     }
@@ -166,10 +160,10 @@ void drawConsoleChanges() {
 
 void showFramebuffer() {
     SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
-    if (shown == nullptr || g_framebuffer == nullptr || !pictureNeeded(shown)) {
+    if (shown == nullptr || g_canvas.framebuffer == nullptr || !pictureNeeded(shown)) {
         return;
     }
-    shown->userdata = &g_framebuffer;
+    shown->userdata = &g_canvas;
     g_framebufferChanged = false;
     forgetPicture();
     const SDL_Rect to = fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h});
@@ -188,11 +182,9 @@ void endPickerFullscreen() {
 
 void closePickerWindow() {
     restoreStdout();
-    freeGlyphs(g_glyphs);
+    freeCanvas(g_canvas);
     SDL_FreeSurface(g_scaled);
     g_scaled = nullptr;
-    SDL_FreeSurface(g_framebuffer);
-    g_framebuffer = nullptr;
     if (g_window != nullptr) {
         SDL_DestroyWindow(g_window);
         g_window = nullptr;

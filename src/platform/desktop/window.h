@@ -6,10 +6,11 @@ struct PrintConsole;
 struct SDL_Window;
 struct TextConsole;
 
-// Starts SDL's video and makes the window, full screen, with a black framebuffer; once. A failure is
+// Begins making the canvas, starts SDL's video and makes the window, full screen; once. A failure is
 // one line on standard error and the end of the program.
 void openPickerWindow();
-// Loads the console's font, blanks the console and sends standard output to it; the font once.
+// Takes the canvas (the console's font and a black framebuffer) once, blanks the console and sends
+// standard output to it. A canvas that cannot be made ends the program as openPickerWindow's failures do.
 PrintConsole* startConsole();
 void clearConsole();
 void drawConsoleChanges(); // draws the console onto the framebuffer if it changed since the last time
