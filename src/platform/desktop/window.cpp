@@ -182,6 +182,7 @@ void endPickerFullscreen() {
 
 void closePickerWindow() {
     restoreStdout();
+    dropCanvas(); // one begun for a console that was never started
     freeCanvas(g_canvas);
     SDL_FreeSurface(g_scaled);
     g_scaled = nullptr;
