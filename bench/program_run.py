@@ -14,7 +14,7 @@ one tick (16.7 ms) after it was shown. Memory is the process's VmHWM, read until
 startup: from exec to the first picture that the program's window gets on the X server (bench/xwatch.py),
 for each --program (the build's chip8 unless named) and for its limit, the build's minimal_window (one
 SDL window of the picker's size, presented once), run in turn, --runs times; each run's time over the
-limit's in the same round, with the median and range of each.
+limit's in the same round, with the median and range of each. Each round runs them in a new order.
 
 idle: the CPU time that the picker takes while nothing changes on its screen, as a share of one core:
 utime and stime of /proc/PID/stat over --seconds, from two seconds after its first picture; the X
@@ -30,6 +30,7 @@ Usage: program_run.py [--build build/release] [--screen 1280x720] [--wm] [--seco
 import argparse
 import os
 import pathlib
+import random
 import subprocess
 import sys
 import tempfile
@@ -159,8 +160,10 @@ def startup(args):
     times = {command: [] for command in [limit, *programs]}
     ratios = {program: [] for program in programs}
     env = card_env(build)
+    rounds = random.Random(1)
     for _ in range(args.runs):
-        for command in times:
+        # In a new order each round: what ran just before, and how it ended, then weighs on each alike.
+        for command in rounds.sample(list(times), len(times)):
             process, seconds = first_picture(watcher, [command], env)
             end(process)
             times[command].append(seconds)
