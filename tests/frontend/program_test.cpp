@@ -321,18 +321,30 @@ TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
     EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
 }
 
-// The picker sends its picture to the screen only when something calls for it: a window that covered part
-// of it and went away is one such, although nothing in the picture changed.
-TEST_F(ProgramOnX, ThePickerIsShownAgainOnceUncovered) {
-    Picture before;
-    Picture after;
-    runOnX("1800 QUIT\n", {}, [&] {
-        before = settledScreen(somethingShown);
-        coverForAMoment(before.width / 4, before.height / 4, before.width / 2, before.height / 2);
-        after = settledScreen(somethingShown);
-    });
-    EXPECT_TRUE(somethingShown(before));
-    EXPECT_EQ(differing(after, before), 0U);
+// The picker sends its picture to the screen only when something calls for it, and a game only when it
+// draws: a window that covered part of either and went away calls for it too, although nothing in the
+// picture changed. The game here draws once, then never again.
+TEST_F(ProgramOnX, WhatIsShownIsShownAgainOnceUncovered) {
+    addRom("corners.ch8", kDrawOnce);
+    const struct {
+        const char* shown;
+        const char* script;
+        bool (*ready)(const Picture&);
+    } cases[] = {
+        {"the picker", "1800 QUIT\n", somethingShown},
+        {"the game", "2 A\n30\n1800 QUIT\n", gameShown},
+    };
+    for (const auto& c : cases) {
+        Picture before;
+        Picture after;
+        runOnX(c.script, {}, [&] {
+            before = settledScreen(c.ready);
+            coverForAMoment(before.width / 4, before.height / 4, before.width / 2, before.height / 2);
+            after = settledScreen(c.ready);
+        });
+        EXPECT_TRUE(c.ready(before)) << c.shown;
+        EXPECT_EQ(differing(after, before), 0U) << c.shown;
+    }
 }
 
 // The part of the screen at (x, y) of the given size.

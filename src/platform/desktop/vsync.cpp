@@ -34,7 +34,8 @@ void endFrame(SDL_Window* window, const TextConsole* console) {
 void followWindowChanges() {
     const bool toggled = takeFullscreenToggle();
     const bool resized = takeResize();
-    if (!toggled && !resized) {
+    const bool exposed = takeExposure();
+    if (!toggled && !resized && !exposed) {
         return;
     }
     // Looked up by its ID: the window may be gone, and SDL with it.
@@ -45,6 +46,10 @@ void followWindowChanges() {
     }
     if (window != nullptr && settleWindow(window)) {
         endFrame(window, nullptr);
+    } else if (window != nullptr && exposed) {
+        // Uncovered: what the window's surface holds is what was last shown, the picker's picture or
+        // the game's last present, which may be long ago.
+        SDL_UpdateWindowSurface(window);
     }
 }
 

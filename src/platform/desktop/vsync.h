@@ -14,5 +14,6 @@ void endFrame(SDL_Window* window, const TextConsole* console);
 
 // Carries out F11 when it was pressed since the last call, and follows a change of the window's size:
 // the window shown last changes between full screen and a window, and where that changed what it
-// shows, its picture is shown again, fitted, as a frame of its own. Called by every full loop check.
+// shows, its picture is shown again, fitted, as a frame of its own. A window exposed since the last
+// call is sent its picture again as it is. Called by every full loop check.
 void followWindowChanges();

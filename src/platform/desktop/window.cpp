@@ -4,7 +4,6 @@
 
 #include "canvas.h"
 #include "console.h"
-#include "controller.h"
 #include "exit_status.h"
 #include "fitted.h"
 #include "fullscreen.h"
@@ -82,12 +81,11 @@ void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
 
 // Scaling the picture and sending it to the X server costs far more than the rest of an idle frame:
 // it is sent again only when it changed, when the window's surface is a new one (SDL makes another at
-// a change of size or mode; ours carry a mark), when the window was exposed, and while the picture that
-// F11 kept is shown in place of the framebuffer's. Until then the surface holds what was last sent,
-// which is what each frame records.
+// a change of size or mode; ours carry a mark), and while the picture that F11 kept is shown in place
+// of the framebuffer's. Until then the surface holds what was last sent, which is what each frame
+// records, and what is sent again where the window is exposed.
 bool pictureNeeded(const SDL_Surface* shown) {
-    const bool exposed = takeExposure();
-    return g_framebufferChanged || shown->userdata != &g_canvas || exposed || pictureKept();
+    return g_framebufferChanged || shown->userdata != &g_canvas || pictureKept();
 }
 
 ssize_t writeToConsole(void*, const char* bytes, size_t count) {
