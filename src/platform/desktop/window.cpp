@@ -108,8 +108,15 @@ void openPickerWindow() {
     if (g_window != nullptr) {
         return;
     }
+    // SDL's own start looks for the session's D-Bus first. Where there is none, libdbus forks a helper
+    // that allocates memory before it runs anything: begun before that fork, the canvas thread could
+    // hold an allocator's lock at that moment (the sanitizers' allocator has no fork handler), and the
+    // helper, and the program waiting on it, would wait for ever.
+    if (SDL_Init(0) != 0) {
+        failWithSdlError("cannot open a display");
+    }
     beginCanvas();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failWithSdlError("cannot open a display");
     }
     if (!headlessAsked() && headlessDriver()) {

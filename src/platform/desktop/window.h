@@ -6,7 +6,7 @@ struct PrintConsole;
 struct SDL_Window;
 struct TextConsole;
 
-// Begins making the canvas, starts SDL's video and makes the window, full screen; once. A failure is
+// Starts SDL's video, beginning the canvas beside it, and makes the window, full screen; once. A failure is
 // one line on standard error and the end of the program.
 void openPickerWindow();
 // Takes the canvas (the console's font and a black framebuffer) once, blanks the console and sends
