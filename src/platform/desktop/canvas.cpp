@@ -1,7 +1,5 @@
 #include "canvas.h"
 
-#include "console.h"
-
 #include <SDL.h>
 
 #include <utility>
@@ -23,8 +21,8 @@ bool make(Canvas& canvas, std::string& error) {
     if (!loadGlyphs(canvas.glyphs, error)) {
         return false;
     }
-    canvas.framebuffer = SDL_CreateRGBSurfaceWithFormat(
-        0, kConsoleColumns * kCellPixels, kConsoleRows * kCellPixels, 32, SDL_PIXELFORMAT_ARGB8888);
+    canvas.framebuffer =
+        SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (canvas.framebuffer == nullptr) {
         error = std::string("cannot make the framebuffer: ") + SDL_GetError();
         freeCanvas(canvas);

@@ -1,11 +1,16 @@
 // What the picker draws with, made on a thread of its own while SDL connects to the display.
 #pragma once
 
+#include "console.h"
 #include "glyphs.h"
 
 #include <string>
 
 struct SDL_Surface;
+
+// The framebuffer's size: the console's cells.
+inline constexpr int kCanvasWidth = kConsoleColumns * kCellPixels;
+inline constexpr int kCanvasHeight = kConsoleRows * kCellPixels;
 
 // The console's glyphs and the framebuffer they are drawn onto, black at first.
 struct Canvas {

@@ -23,9 +23,6 @@ struct PrintConsole {
 
 namespace {
 
-constexpr int kWidth = kConsoleColumns * kCellPixels;
-constexpr int kHeight = kConsoleRows * kCellPixels;
-
 SDL_Window* g_window = nullptr;
 Canvas g_canvas;
 SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
@@ -63,7 +60,7 @@ bool headlessAsked() {
 // would lose whole rows and columns of pixels (the bar of an e, a hyphen), so below its own size it is
 // filtered; SDL's filter works between surfaces of one 32-bit format, and the result is blitted.
 void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
-    if (to.w >= kWidth) {
+    if (to.w >= kCanvasWidth) {
         SDL_BlitScaled(g_canvas.framebuffer, nullptr, shown, &to);
         return;
     }
@@ -123,7 +120,7 @@ void openPickerWindow() {
         SDL_SetError("none found (SDL_VIDEODRIVER=dummy runs without one)");
         failWithSdlError("cannot open a display");
     }
-    g_window = makeFullScreenWindow(kProgramName, kWidth, kHeight);
+    g_window = makeFullScreenWindow(kProgramName, kCanvasWidth, kCanvasHeight);
     if (g_window == nullptr) {
         failWithSdlError("cannot open a window");
     }
@@ -171,7 +168,7 @@ void showFramebuffer() {
     shown->userdata = &g_canvas;
     g_framebufferChanged = false;
     forgetPicture();
-    const SDL_Rect to = fitted(kWidth, kHeight, SDL_Rect{0, 0, shown->w, shown->h});
+    const SDL_Rect to = fitted(kCanvasWidth, kCanvasHeight, SDL_Rect{0, 0, shown->w, shown->h});
     if (to.w != shown->w || to.h != shown->h) {
         SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0)); // the bars around the picture
     }
