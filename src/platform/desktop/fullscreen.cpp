@@ -38,23 +38,35 @@ SDL_Rect pictureIn(const SDL_Surface* surface) {
 // is shown full screen until it leaves it.
 constexpr const char* kCoversDisplay = "covers the display";
 
-// Without a window manager nothing gives a window its windowed size back, and one made 0 x 0 for full
-// screen has none: it is set here. The window, with the frame a manager puts around it as far as SDL
-// knows it yet, is no larger than the display's usable area and centred in it.
-void placeWindowed(SDL_Window* window) {
-    const int display = SDL_GetWindowDisplayIndex(window);
+// The frame a window manager puts around the window, as far as SDL knows it yet: none where it knows
+// none.
+struct Borders {
     int top = 0;
     int left = 0;
     int bottom = 0;
     int right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
-        top = left = bottom = right = 0;
+};
+
+Borders bordersOf(SDL_Window* window) {
+    Borders b;
+    if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0) {
+        b = Borders{};
     }
+    return b;
+}
+
+// Without a window manager nothing gives a window its windowed size back, and one made 0 x 0 for full
+// screen has none: it is set here. The window, with its frame, is no larger than the display's usable
+// area and centred in it.
+void placeWindowed(SDL_Window* window) {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const Borders b = bordersOf(window);
     SDL_Rect room{};
     if (SDL_GetDisplayUsableBounds(display, &room) != 0) {
         SDL_GetDisplayBounds(display, &room);
     }
-    const SDL_Rect inside{room.x + left, room.y + top, room.w - left - right, room.h - top - bottom};
+    const SDL_Rect inside{room.x + b.left, room.y + b.top, room.w - b.left - b.right,
+                          room.h - b.top - b.bottom};
     SDL_Rect size{0, 0, g_windowedWidth, g_windowedHeight};
     if (size.w > inside.w || size.h > inside.h) {
         size = fitted(size.w, size.h, SDL_Rect{0, 0, inside.w, inside.h});
@@ -63,24 +75,24 @@ void placeWindowed(SDL_Window* window) {
     SDL_SetWindowPosition(window, inside.x + (inside.w - size.w) / 2, inside.y + (inside.h - size.h) / 2);
 }
 
-// Into the mode chosen: through SDL, or where SDL has the window in that mode already, by asking the
-// window manager.
+// Through SDL, or where SDL has the window in that mode already, by asking the window manager.
+void setFullscreen(SDL_Window* window, bool on, bool sdlHasIt) {
+    if (sdlHasIt) {
+        askManagerFullscreen(window, on);
+    } else {
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
+// Into the mode chosen.
 void switchMode(SDL_Window* window, bool sdlHasIt) {
     if (g_fullscreen) {
         SDL_GetWindowSize(window, &g_windowedWidth, &g_windowedHeight);
         g_fitPending = false;
-        if (sdlHasIt) {
-            askManagerFullscreen(window, true);
-        } else {
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
+        setFullscreen(window, true, sdlHasIt);
         return;
     }
-    if (sdlHasIt) {
-        askManagerFullscreen(window, false);
-    } else {
-        SDL_SetWindowFullscreen(window, 0);
-    }
+    setFullscreen(window, false, sdlHasIt);
     SDL_SetWindowData(window, kCoversDisplay, nullptr);
     SDL_SetWindowResizable(window, SDL_TRUE);
     placeWindowed(window);
@@ -90,12 +102,11 @@ void switchMode(SDL_Window* window, bool sdlHasIt) {
 // Once the manager's frame around a window that was just put into one is known: the window fitted
 // again with it. True when it was.
 bool fitToFrame(SDL_Window* window) {
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (!g_fitPending || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
-        top + left + bottom + right == 0) {
+    if (!g_fitPending) {
+        return false;
+    }
+    const Borders b = bordersOf(window);
+    if (b.top + b.left + b.bottom + b.right == 0) {
         return false;
     }
     g_fitPending = false;
