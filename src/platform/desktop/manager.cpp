@@ -79,7 +79,7 @@ XWindowRef watchGoingWindow(SDL_Window* window) {
         return {};
     }
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    return {x.display, x.window};
+    return x;
 }
 
 bool endSentToGoneWindow(const XWindowRef& gone) {
