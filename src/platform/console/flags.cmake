@@ -1,5 +1,5 @@
-# What the console build adds to every file it compiles and to its link; scripts/console-check.sh reads
-# the same lists with cmake -P.
+# What the console build adds to every file it compiles and to its link; the console layer's tests link
+# with the same options (tests/platform/console/).
 
 # newlib, the console's C library, shows POSIX names only when a feature-test macro asks for them: the
 # toolchain's compiler predefines none, and GNU extensions are off. O_CLOEXEC and strnlen are POSIX.1-2008.
