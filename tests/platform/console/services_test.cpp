@@ -1,5 +1,5 @@
-// The console layer on stand-ins for the console runtime. scripts/console-check.sh runs each test in a
-// process of its own: the layer keeps its state for the whole run of the program.
+// The console layer on stand-ins for the console runtime. Each test runs in a process of its own
+// (tests/platform/console/CMakeLists.txt): the layer keeps its state for the whole run of the program.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -155,14 +155,16 @@ struct CloseCase {
     std::int32_t nxlinkResult;
     const char* closing; // the runtime's calls in gfxExit
     const char* atExit;  // and when the program ends
+    bool toComputer;     // both standard streams asked of nxlink for the computer, or neither
 };
 
 const CloseCase kCloseCases[] = {
-    {"from_the_homebrew_menu", 0, 0, 3, "ConsoleExit SetHint", ""},
-    {"from_nxlink", 0x0100007F, 0, 3, "ConsoleExit SocketInitialize NxlinkConnect SetHint", "SocketExit"},
-    {"from_nxlink_without_sockets", 0x0100007F, 0x1234, 3, "ConsoleExit SocketInitialize SetHint", ""},
+    {"from_the_homebrew_menu", 0, 0, 3, "ConsoleExit SetHint", "", false},
+    {"from_nxlink", 0x0100007F, 0, 3, "ConsoleExit SocketInitialize NxlinkConnect SetHint", "SocketExit",
+     true},
+    {"from_nxlink_without_sockets", 0x0100007F, 0x1234, 3, "ConsoleExit SocketInitialize SetHint", "", false},
     {"from_nxlink_without_a_connection", 0x0100007F, 0, -1,
-     "ConsoleExit SocketInitialize NxlinkConnect SocketExit SetHint", ""},
+     "ConsoleExit SocketInitialize NxlinkConnect SocketExit SetHint", "", true},
 };
 
 class ConsoleClose : public testing::TestWithParam<CloseCase> {};
@@ -200,9 +202,8 @@ TEST_P(ConsoleClose, SendsTheStreamsElsewhereAndSetsTheVsyncHint) {
     EXPECT_STREQ(standins::streamDevice(2), "null");
     EXPECT_STREQ(runtime().hintName, "SDL_RENDER_VSYNC");
     EXPECT_STREQ(runtime().hintValue, "1");
-    if (runtime().nxlinkStdout || runtime().nxlinkStderr) {
-        EXPECT_TRUE(runtime().nxlinkStdout && runtime().nxlinkStderr) << "both streams go to the computer";
-    }
+    EXPECT_EQ(runtime().nxlinkStdout, c.toComputer) << "standard output asked for the computer";
+    EXPECT_EQ(runtime().nxlinkStderr, c.toComputer) << "standard error asked for the computer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Started, ConsoleClose, testing::ValuesIn(kCloseCases),
