@@ -74,5 +74,5 @@ echo "$said"
 echo "== cross build for the console's CPU"
 bash scripts/cross-check.sh
 
-echo "== the console build against the console toolchain's headers"
+echo "== the console build, its package and its layer's tests, with the console toolchain that DEVKITPRO names"
 bash scripts/console-check.sh
