@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${DEVKITPRO:-}" ]; then
-    echo "console checks skipped: DEVKITPRO is not set, so there is no console toolchain to build with"
+    echo "console checks skipped (the console build, its package check, the console layer's tests):" \
+        "DEVKITPRO is not set, so there is no console toolchain to build with"
     exit 0
 fi
 # A DEVKITPRO that names no full toolchain is a set-up to mend, not a machine without one.
@@ -33,4 +34,4 @@ bash scripts/install-deps.sh cross
 cmake --build --preset console --target console_standins
 cmake --preset cross-aarch64 -B build/console-tests -DCHIP8_CONSOLE_BUILD="$PWD/build/console"
 cmake --build build/console-tests --target console_layer_tests
-ctest --test-dir build/console-tests -L console --output-on-failure
+ctest --test-dir build/console-tests -L console --output-on-failure --no-tests=error
