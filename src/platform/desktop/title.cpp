@@ -16,7 +16,7 @@ std::string g_title = kProgramName;
 void rememberRom(const char* text) {
     const std::string_view path(text);
     const std::size_t slash = path.rfind('/');
-    g_title = visible(slash == std::string_view::npos ? path : path.substr(slash + 1)) + " - " + kProgramName;
+    g_title = visibleUtf8(slash == std::string_view::npos ? path : path.substr(slash + 1)) + " - " + kProgramName;
 }
 
 void nameUntitledWindow(SDL_Window* window) {
