@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdint>
 
-struct SDL_Renderer;
+#include "screen.h"
 
-inline constexpr int kScreenWidth = 1280;
-inline constexpr int kScreenHeight = 720;
+struct SDL_Renderer;
 
 // Redraws the whole frame from gfx (cells holding 1 lit, anything else background) and presents it;
 // returns at the display's next refresh. On a display of another size than 1280 x 720 the picture is
