@@ -76,7 +76,7 @@ void gfxExit() {
     // SDL takes a full-screen window out of full screen before it destroys it, and waits on the window
     // manager for that. A close or Escape that comes meanwhile is read while the window is still shown
     // and SDL knows it, and kept as a quit for the game's first loop check; SDL_Quit would drop it. Not
-    // once the window is being withdrawn: SDL would then ask where the manager's frame is while the
+    // once the window is being withdrawn: SDL would then ask where the manager's border is while the
     // manager destroys it, an X error that ends the program. What comes while SDL destroys the window,
     // SDL no longer hands out as the window's: the windows unit reads it from the X connection instead.
     leaveFullscreen();
