@@ -18,8 +18,8 @@ constexpr int kOriginY = 84;
 static_assert(kOriginX % 2 == 0 && kOriginY % 2 == 0 && kCellSize % 2 == 0 && kScreenWidth % 2 == 0 &&
               kScreenHeight % 2 == 0);
 
-// The window keeps the frame's texture, made for scales at which cells would not land on whole pixels.
-constexpr const char* kFrameTexture = "frame texture";
+// The window keeps the scaling texture, made for scales at which cells would not land on whole pixels.
+constexpr const char* kScalingTexture = "scaling texture";
 
 bool onWholePixels(const SDL_Rect& picture) {
     return picture.w % (kScreenWidth / 2) == 0 &&
@@ -34,16 +34,16 @@ SDL_Rect outputPicture(SDL_Renderer* renderer) {
     return fitted(kScreenWidth, kScreenHeight, SDL_Rect{0, 0, width, height});
 }
 
-// The frame's texture, made on first need; owned by the renderer, which destroys it with itself.
-SDL_Texture* frameTexture(SDL_Renderer* renderer) {
+// The scaling texture, made on first need; owned by the renderer, which destroys it with itself.
+SDL_Texture* scalingTexture(SDL_Renderer* renderer) {
     SDL_Window* window = SDL_RenderGetWindow(renderer);
-    auto* frame = static_cast<SDL_Texture*>(SDL_GetWindowData(window, kFrameTexture));
-    if (frame == nullptr) {
-        frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
-                                  kScreenHeight);
-        SDL_SetWindowData(window, kFrameTexture, frame);
+    auto* texture = static_cast<SDL_Texture*>(SDL_GetWindowData(window, kScalingTexture));
+    if (texture == nullptr) {
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    kScreenWidth, kScreenHeight);
+        SDL_SetWindowData(window, kScalingTexture, texture);
     }
-    return frame;
+    return texture;
 }
 
 void setBackgroundColour(SDL_Renderer* renderer) {
@@ -99,20 +99,20 @@ void drawCells(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& 
 
 void presentScreen(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& gfx) {
     const SDL_Rect picture = outputPicture(renderer);
-    SDL_Texture* frame = onWholePixels(picture) ? nullptr : frameTexture(renderer);
-    if (frame == nullptr) {
+    SDL_Texture* scaling = onWholePixels(picture) ? nullptr : scalingTexture(renderer);
+    if (scaling == nullptr) {
         drawCells(renderer, gfx, picture);
     } else {
         // Drawn at its own size, then scaled as a whole: cells scaled one by one to a fraction of a
         // pixel would come out one pixel apart in size.
-        SDL_SetRenderTarget(renderer, frame);
+        SDL_SetRenderTarget(renderer, scaling);
         drawCells(renderer, gfx, SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
         // The window is the target again afterwards, and until the next frame: SDL leaks a little when
         // a renderer is destroyed while a texture is its target.
         SDL_SetRenderTarget(renderer, nullptr);
         setBackgroundColour(renderer);
         SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, frame, nullptr, &picture);
+        SDL_RenderCopy(renderer, scaling, nullptr, &picture);
     }
     SDL_RenderPresent(renderer);
     afterPresent(renderer);

@@ -44,4 +44,28 @@ TEST(Visible, EveryByteValue) {
     }
 }
 
+// For a title: what visible shows, and every byte outside a valid UTF-8 character escaped too.
+TEST(VisibleUtf8, BytesOfNoCharacterBecomeEscapes) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"tab\there", "tab\\x09here"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"},
+        {"\xff\xfe.ch8", "\\xff\\xfe.ch8"},
+        {"\x80"
+         "a",
+         "\\x80a"},                                              // a continuation byte alone
+        {"\xc3", "\\xc3"},                                       // cut short at the end
+        {"\xe2\x82z", "\\xe2\\x82z"},                            // cut short before another character
+        {"\xc0\xaf \xe0\x80\xaf", "\\xc0\\xaf \\xe0\\x80\\xaf"}, // overlong forms of '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                     // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},            // past U+10FFFF
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},                // U+10FFFF itself
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(visibleUtf8(c.text), c.shown) << testing::PrintToString(c.text);
+    }
+}
+
 } // namespace

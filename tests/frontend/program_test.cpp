@@ -536,17 +536,36 @@ unsigned long windowOnceNamed(const std::string& title) {
 }
 
 // What a window manager shows in the title bar: the program's name for the picker, the ROM's file name
-// beside it for the game, its control bytes shown as everywhere else.
+// beside it for the game, its control bytes and the bytes of a name that is not UTF-8 shown as
+// everywhere else, in both of the window's title properties.
 TEST_F(ProgramOnX, TheGamesWindowIsNamedAfterItsRom) {
-    addRom("tab\there.ch8", kDrawOnce);
-    unsigned long picker = 0;
-    unsigned long game = 0;
-    runOnX("60 A\n90\n1800 QUIT\n", {}, [&] {
-        picker = windowOnceNamed("chip8");
-        game = windowOnceNamed("tab\\x09here.ch8 - chip8");
-    });
-    EXPECT_NE(picker, 0U);
-    EXPECT_NE(game, 0U);
+    const struct {
+        const char* rom;
+        const char* title;
+    } cases[] = {
+        {"tab\there.ch8", "tab\\x09here.ch8 - chip8"},
+        {"\xff\xfe.ch8", "\\xff\\xfe.ch8 - chip8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(romFolder);
+        fs::create_directories(romFolder);
+        addRom(c.rom, kDrawOnce);
+        unsigned long picker = 0;
+        unsigned long game = 0;
+        std::string utf8;
+        std::string legacy;
+        runOnX("60 A\n90\n1800 QUIT\n", {}, [&] {
+            picker = windowOnceNamed("chip8");
+            game = windowOnceNamed(c.title);
+            utf8 = windowTextProperty(game, "_NET_WM_NAME");
+            legacy = windowTextProperty(game, "WM_NAME");
+        });
+        EXPECT_NE(picker, 0U);
+        EXPECT_NE(game, 0U);
+        EXPECT_EQ(utf8, c.title);
+        EXPECT_EQ(legacy, c.title);
+    }
 }
 
 // The program under a window manager (tests/with-wm.sh starts openbox), which makes a window full

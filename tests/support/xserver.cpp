@@ -10,7 +10,7 @@
 
 namespace {
 
-// A property of type `type` as text; empty when the window has none.
+// A property of type `type` (any type for AnyPropertyType) as text; empty when the window has none.
 std::string textProperty(Display* display, Window window, const char* name, Atom type) {
     Atom actual = 0;
     int format = 0;
@@ -21,7 +21,7 @@ std::string textProperty(Display* display, Window window, const char* name, Atom
     if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actual,
                            &format, &count, &after, &data) == Success &&
         data != nullptr) {
-        if (actual == type && format == 8) {
+        if ((actual == type || type == AnyPropertyType) && format == 8) {
             text.assign(reinterpret_cast<const char*>(data), count);
         }
         XFree(data);
@@ -329,6 +329,19 @@ std::string windowTitle(unsigned long window) {
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return title;
+}
+
+std::string windowTextProperty(unsigned long window, const char* name) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return {};
+    }
+    const auto previous = XSetErrorHandler(countError);
+    std::string text = textProperty(display, window, name, AnyPropertyType);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return text;
 }
 
 bool closeWindow(unsigned long window) {

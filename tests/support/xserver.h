@@ -71,6 +71,8 @@ unsigned long windowNamed(const std::string& title);
 
 // The window's title as a window manager reads it: _NET_WM_NAME, else WM_NAME; empty when it has none.
 std::string windowTitle(unsigned long window);
+// The bytes of one of the window's text properties, whatever its type; empty when it has none.
+std::string windowTextProperty(unsigned long window, const char* name);
 
 // What a window manager sends when the window's close button is clicked (WM_DELETE_WINDOW). False
 // when the window is gone.

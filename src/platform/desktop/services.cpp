@@ -4,14 +4,12 @@
 
 #include "clock.h"
 #include "controller.h"
-#include "fullscreen.h"
-#include "manager.h"
+#include "frame_end.h"
+#include "picker_window.h"
 #include "recorder.h"
 #include "settings.h"
 #include "start.h"
-#include "title.h"
-#include "vsync.h"
-#include "window.h"
+#include "windows.h"
 
 #include <SDL.h>
 
@@ -71,25 +69,23 @@ void gfxSwapBuffers() {
 }
 
 void gfxWaitForVsync() {
-    endFrame(pickerWindow(), consoleShown());
+    endFrame(shownWindow(), consoleShown());
 }
 
 void gfxExit() {
     // SDL takes a full-screen window out of full screen before it destroys it, and waits on the window
     // manager for that. A close or Escape that comes meanwhile is read while the window is still shown
     // and SDL knows it, and kept as a quit for the game's first loop check; SDL_Quit would drop it. Not
-    // once the window is being withdrawn: SDL would then ask where the manager's frame is while the
+    // once the window is being withdrawn: SDL would then ask where the manager's border is while the
     // manager destroys it, an X error that ends the program. What comes while SDL destroys the window,
-    // SDL no longer hands out as the window's: it is read from the X connection instead.
-    endPickerFullscreen();
+    // SDL no longer hands out as the window's: the windows unit reads it from the X connection instead.
+    leaveFullscreen();
     pumpEvents();
-    const XWindowRef picker = watchGoingWindow(pickerWindow());
-    closePickerWindow();
-    if (endSentToGoneWindow(picker)) {
+    closePickerConsole();
+    if (closeWindow()) {
         requestQuit();
     }
     pumpEvents();
-    forgetPicture();
     forgetController();
     SDL_Quit();
 }
@@ -117,10 +113,10 @@ void pickerChose(const char* text) {
 
 // SDL's present on the desktop does not wait for the display, so the frame ends here.
 void afterPresent(SDL_Renderer* renderer) {
-    forgetPicture();
     SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
     if (window != nullptr) {
-        nameUntitledWindow(window);
+        takeOnWindow(window);
     }
+    forgetPicture();
     endFrame(window, nullptr);
 }

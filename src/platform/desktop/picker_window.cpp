@@ -1,14 +1,14 @@
 // The picker's framebuffer and its text console, in a window scaled to fit, and standard output
 // directed to the console while it is up.
-#include "window.h"
+#include "picker_window.h"
 
 #include "canvas.h"
 #include "console.h"
 #include "exit_status.h"
 #include "fitted.h"
-#include "fullscreen.h"
+#include "screen.h"
 #include "testing.h"
-#include "title.h"
+#include "windows.h"
 
 #include <SDL.h>
 
@@ -23,7 +23,6 @@ struct PrintConsole {
 
 namespace {
 
-SDL_Window* g_window = nullptr;
 Canvas g_canvas;
 SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
 PrintConsole g_console;
@@ -60,7 +59,7 @@ bool headlessAsked() {
 // would lose whole rows and columns of pixels (the bar of an e, a hyphen), so below its own size it is
 // filtered; SDL's filter works between surfaces of one 32-bit format, and the result is blitted.
 void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
-    if (to.w >= kCanvasWidth) {
+    if (to.w >= g_canvas.framebuffer->w) {
         SDL_BlitScaled(g_canvas.framebuffer, nullptr, shown, &to);
         return;
     }
@@ -78,11 +77,11 @@ void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
 
 // Scaling the picture and sending it to the X server costs far more than the rest of an idle frame:
 // it is sent again only when it changed, when the window's surface is a new one (SDL makes another at
-// a change of size or mode; ours carry a mark), and while the picture that F11 kept is shown in place
-// of the framebuffer's. Until then the surface holds what was last sent, which is what each frame
-// records, and what is sent again where the window is exposed.
+// a change of size or mode), and while the picture that F11 kept is shown in place of the
+// framebuffer's. Until then the surface holds what was last sent, which is what each frame records,
+// and what is sent again where the window is exposed.
 bool pictureNeeded(const SDL_Surface* shown) {
-    return g_framebufferChanged || shown->userdata != &g_canvas || pictureKept();
+    return g_framebufferChanged || !pictureStillOn(shown) || pictureKept();
 }
 
 ssize_t writeToConsole(void*, const char* bytes, size_t count) {
@@ -102,7 +101,7 @@ void restoreStdout() {
 } // namespace
 
 void openPickerWindow() {
-    if (g_window != nullptr) {
+    if (shownWindow() != nullptr) {
         return;
     }
     // SDL's own start looks for the session's D-Bus first. Where there is none, libdbus forks a helper
@@ -120,8 +119,7 @@ void openPickerWindow() {
         SDL_SetError("none found (SDL_VIDEODRIVER=dummy runs without one)");
         failWithSdlError("cannot open a display");
     }
-    g_window = makeFullScreenWindow(kProgramName, kCanvasWidth, kCanvasHeight);
-    if (g_window == nullptr) {
+    if (openWindow(kScreenWidth, kScreenHeight) == nullptr) {
         failWithSdlError("cannot open a window");
     }
 }
@@ -161,41 +159,28 @@ void drawConsoleChanges() {
 }
 
 void showFramebuffer() {
-    SDL_Surface* shown = g_window != nullptr ? SDL_GetWindowSurface(g_window) : nullptr;
+    SDL_Window* window = shownWindow();
+    SDL_Surface* shown = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
     if (shown == nullptr || g_canvas.framebuffer == nullptr || !pictureNeeded(shown)) {
         return;
     }
-    shown->userdata = &g_canvas;
+    pictureSentTo(shown);
     g_framebufferChanged = false;
     forgetPicture();
-    const SDL_Rect to = fitted(kCanvasWidth, kCanvasHeight, SDL_Rect{0, 0, shown->w, shown->h});
+    const SDL_Rect to = fitted(kScreenWidth, kScreenHeight, SDL_Rect{0, 0, shown->w, shown->h});
     if (to.w != shown->w || to.h != shown->h) {
         SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0)); // the bars around the picture
     }
     showFramebufferIn(shown, to);
-    SDL_UpdateWindowSurface(g_window);
+    SDL_UpdateWindowSurface(window);
 }
 
-void endPickerFullscreen() {
-    if (g_window != nullptr) {
-        SDL_SetWindowFullscreen(g_window, 0);
-    }
-}
-
-void closePickerWindow() {
+void closePickerConsole() {
     restoreStdout();
     dropCanvas(); // one begun for a console that was never started
     freeCanvas(g_canvas);
     SDL_FreeSurface(g_scaled);
     g_scaled = nullptr;
-    if (g_window != nullptr) {
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-    }
-}
-
-SDL_Window* pickerWindow() {
-    return g_window;
 }
 
 const TextConsole* consoleShown() {

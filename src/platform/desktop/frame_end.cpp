@@ -1,24 +1,22 @@
-#include "vsync.h"
+#include "frame_end.h"
 
 #include "clock.h"
 #include "controller.h"
-#include "fullscreen.h"
 #include "recorder.h"
 #include "testing.h"
+#include "windows.h"
 
 #include <SDL.h>
 
 namespace {
 
 void (*g_frameHook)(std::int64_t) = nullptr;
-std::uint32_t g_lastWindow = 0; // the ID of the window whose frame ended last
 
 } // namespace
 
 void endFrame(SDL_Window* window, const TextConsole* console) {
     SDL_Surface* shown = nullptr;
     if (window != nullptr) {
-        g_lastWindow = SDL_GetWindowID(window);
         settleWindow(window);
         shown = SDL_GetWindowSurface(window);
     }
@@ -38,12 +36,10 @@ void followWindowChanges() {
     if (!toggled && !resized && !exposed) {
         return;
     }
-    // Looked up by its ID: the window may be gone, and SDL with it.
-    SDL_Window* window =
-        g_lastWindow != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(g_lastWindow) : nullptr;
     if (toggled) {
-        toggleFullscreen(window);
+        chooseOtherMode();
     }
+    SDL_Window* window = shownWindow();
     if (window != nullptr && settleWindow(window)) {
         endFrame(window, nullptr);
     } else if (window != nullptr && exposed) {

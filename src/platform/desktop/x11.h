@@ -1,9 +1,11 @@
-// The window manager, where one runs on the X server: whether it does, whether it shows a window full
-// screen, and asking it to. It may change a window's full screen on its own (a pager, a key of its
-// own), which SDL does not follow.
+// The X11 calls that SDL does not make for the layer's windows, for the windows unit alone: the window
+// manager, where one runs (whether it does, whether it shows a window full screen, asking it to, which
+// SDL does not follow when the manager changes it on its own); the X window's place where none runs;
+// and the ends sent to a window while SDL destroys it. Each is a no-op on any other driver.
 #pragma once
 
 struct SDL_Window;
+struct SDL_Rect;
 
 // A window manager runs on the window's X server: a client has the root window's SubstructureRedirect.
 bool managerRuns(SDL_Window* window);
@@ -16,6 +18,13 @@ bool shownFullscreen(SDL_Window* window);
 // already has in the mode asked for, where SDL would do nothing.
 void askManagerFullscreen(SDL_Window* window, bool on);
 
+// The window is on X11.
+bool onX11(SDL_Window* window);
+
+// Moves and sizes the X window to `place` where it is elsewhere and no window manager runs, and waits
+// for the X server to have done it. True when it moved.
+bool placeUnmanagedXWindow(SDL_Window* window, const SDL_Rect& place);
+
 struct _XDisplay; // Xlib's Display
 
 // The X window behind an SDL window, and the X connection SDL's video keeps for it until SDL_Quit.
@@ -23,10 +32,9 @@ struct XWindowRef {
     _XDisplay* display = nullptr;
     unsigned long window = 0;
 };
-XWindowRef xWindowOf(SDL_Window* window); // a null display on any other driver
 
 // Call right before SDL_DestroyWindow: from then on SDL hands out every X event it reads, also those of
-// a window it no longer knows, which it would otherwise drop. Empty on any other driver.
+// a window it no longer knows, which it would otherwise drop.
 XWindowRef watchGoingWindow(SDL_Window* window);
 
 // Call right after SDL_DestroyWindow: whether a close or Escape was sent to the window before it went,

@@ -1,9 +1,8 @@
-// The picker's window: its framebuffer, with the text console drawn on it, scaled to fit, and standard
-// output directed to the console while it is up.
+// What the picker's window shows: its framebuffer, with the text console drawn on it, scaled to fit,
+// and standard output directed to the console while it is up. The window itself is the windows unit's.
 #pragma once
 
 struct PrintConsole;
-struct SDL_Window;
 struct TextConsole;
 
 // Starts SDL's video, beginning the canvas beside it, and makes the window, full screen; once. A failure is
@@ -15,10 +14,8 @@ PrintConsole* startConsole();
 void clearConsole();
 void drawConsoleChanges(); // draws the console onto the framebuffer if it changed since the last time
 void showFramebuffer();    // shows the framebuffer in the window, scaled to fit
-// Takes the window out of full screen, as SDL's destroy would first: a wait on the window manager.
-void endPickerFullscreen();
-// Sends standard output back where it went, and frees the window and its surfaces.
-void closePickerWindow();
+// Sends standard output back where it went, and frees the font and the framebuffer, before the window
+// is closed.
+void closePickerConsole();
 
-SDL_Window* pickerWindow();        // null when there is none
 const TextConsole* consoleShown(); // the console while standard output goes to it, else null

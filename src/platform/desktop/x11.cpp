@@ -1,4 +1,4 @@
-#include "manager.h"
+#include "x11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -14,8 +14,7 @@ bool runsOn(Display* display) {
            (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
-} // namespace
-
+// A null display on any other driver.
 XWindowRef xWindowOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -24,6 +23,8 @@ XWindowRef xWindowOf(SDL_Window* window) {
     }
     return {info.info.x11.display, info.info.x11.window};
 }
+
+} // namespace
 
 bool managerRuns(SDL_Window* window) {
     const XWindowRef x = xWindowOf(window);
@@ -71,6 +72,27 @@ void askManagerFullscreen(SDL_Window* window, bool on) {
     XSendEvent(x.display, DefaultRootWindow(x.display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(x.display);
+}
+
+bool onX11(SDL_Window* window) {
+    return xWindowOf(window).display != nullptr;
+}
+
+bool placeUnmanagedXWindow(SDL_Window* window, const SDL_Rect& place) {
+    const XWindowRef x = xWindowOf(window);
+    if (x.display == nullptr) {
+        return false;
+    }
+    XWindowAttributes now{};
+    XGetWindowAttributes(x.display, x.window, &now);
+    if ((now.x == place.x && now.y == place.y && now.width == place.w && now.height == place.h) ||
+        runsOn(x.display)) {
+        return false;
+    }
+    XMoveResizeWindow(x.display, x.window, place.x, place.y, static_cast<unsigned>(place.w),
+                      static_cast<unsigned>(place.h));
+    XSync(x.display, False);
+    return true;
 }
 
 XWindowRef watchGoingWindow(SDL_Window* window) {
