@@ -87,7 +87,7 @@ if grep -q 'Exec format error' "$log"; then
 fi
 if [ $status -ne 0 ]; then
     [ $quiet -eq 0 ] || tail -n 30 "$log"
-    echo "install-deps: installing the $set_name set failed (status $status); its log: $shown" >&2
+    echo "install-deps: the $set_name set: apt-get failed (status $status); its log: $shown" >&2
     exit $status
 fi
-[ $quiet -eq 0 ] || echo "install-deps: installed the $set_name set (${#missing[@]} of its ${#packages[@]} packages were missing); its log: $shown"
+[ $quiet -eq 0 ] || echo "install-deps: the $set_name set: ${#missing[@]} packages installed; apt's log: $shown"
