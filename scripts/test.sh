@@ -114,12 +114,14 @@ workflows() {
     # With no validator to be had, the check fails at its guard, and says so.
     local cache status=0 said
     cache=$(mktemp -d)
-    said=$(npm_config_cache=$cache npm_config_registry=http://127.0.0.1:9/ npm_config_fetch_retries=0 \
-        bash scripts/check-workflows.sh 2>&1) || status=$?
+    local offline=(npm_config_cache="$cache" npm_config_registry=http://127.0.0.1:9/
+        npm_config_fetch_retries=0 npm_config_fetch_timeout=10000)
+    said=$(env "${offline[@]}" bash scripts/check-workflows.sh 2>&1) || status=$?
     rm -rf "$cache"
-    echo "with no registry: status $status, $(tail -n 1 <<<"$said")"
+    said=$(tail -n 1 <<<"$said")
+    echo "with no registry: status $status, $said"
     [ $status -eq 1 ]
-    [[ $(tail -n 1 <<<"$said") == "check-workflows: the validator did not reject a job with no runs-on for that reason"* ]]
+    [[ $said == "check-workflows: the validator did not reject a job with no runs-on for that reason"* ]]
     tally "$(find .github/workflows -name '*.yml' | wc -l) workflows, and the guard with no registry"
 }
 
@@ -233,5 +235,7 @@ for i in "${!titles[@]}"; do
     printf "%-${width}s  %-7s  %7s  %s\n" "${titles[$i]}" "${results[$i]}" "${times[$i]}" "${counts[$i]}"
     [ "${results[$i]}" != failed ] || failed=$((failed + 1))
 done
-printf "%-${width}s  %-7s  %7s\n" total "$([ $failed -eq 0 ] && echo passed || echo failed)" "$(duration "$SECONDS")"
+total=passed
+[ $failed -eq 0 ] || total=failed
+printf "%-${width}s  %-7s  %7s\n" total $total "$(duration "$SECONDS")"
 [ $failed -eq 0 ]
