@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${DEVKITPRO:-}" ]; then
-    echo "console checks skipped (the console build, its package check, the console layer's tests):" \
-        "DEVKITPRO is not set, so there is no console toolchain to build with"
+    echo "== console checks skipped: DEVKITPRO is not set, so there is no console toolchain for the" \
+        "console build, its package check and the console layer's tests"
     exit 0
 fi
 # A DEVKITPRO that names no full toolchain is a set-up to mend, not a machine without one.

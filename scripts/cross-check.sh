@@ -6,16 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh cross
+bash scripts/install-deps.sh --quiet cross
 
 echo "== AArch64: build, tests under qemu"
-cmake --preset cross-aarch64
-cmake --build --preset cross-aarch64
 # The test preset leaves out two loader tests that the emulation cannot host: one starts a thread,
 # which user-mode emulation here hangs in creating; the other mounts a FUSE file system through a
 # helper program. Both run natively in the other builds.
-ctest --preset cross-aarch64
+cmake --workflow --preset cross-aarch64
 
 echo "== AArch64: build without exceptions and RTTI"
-cmake --preset cross-aarch64-noexcept
-cmake --build --preset cross-aarch64-noexcept
+cmake --workflow --preset cross-aarch64-noexcept

@@ -5,6 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
+# The sanitizer runtime names the functions a run reaches through a symbolizer. Its default is LLVM's,
+# at a path that Debian fills only with LLVM's own tools, which clang does not bring: where that one is
+# missing, binutils' addr2line does the work, in place of a warning that no symbolizer could be run.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+    ASAN_SYMBOLIZER_PATH=$(command -v "$(clang -print-prog-name=llvm-symbolizer)" addr2line | head -n 1) || true
+    export ASAN_SYMBOLIZER_PATH
+fi
+
 for target in build/asan/fuzz/*_fuzz; do
     name=$(basename "$target")
     scratch=$(mktemp -d)

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs from Debian's archive what the project needs (run as root):
+# Installs from Debian's archive what the project needs (run as root): install-deps.sh [--quiet] [SET]
 #   run   what building and running the program needs;
 #   test  that and what the tests, the checks and the benchmarks need (the default);
 #   cross Debian's AArch64 cross compiler, user-mode emulation, and the arm64 GoogleTest and SDL2
 #         packages beside the host's own (multiarch), for the checks for the console's CPU.
+# apt's output is kept in build/logs/install-SET.log. With --quiet it goes there alone: one line says
+# what was installed and names the log, and a failure shows the log's end. Nothing is done, and nothing
+# printed, when the set is installed already.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+quiet=0
+if [ "${1:-}" = --quiet ]; then
+    quiet=1
+    shift
+fi
+if [ $# -gt 1 ]; then
+    echo "usage: install-deps.sh [--quiet] [run|test|cross]" >&2
+    exit 2
+fi
 set_name=${1:-test}
 
 # make: GCC's link-time optimisation (the run and release builds) runs its parallel jobs through it;
@@ -30,7 +43,7 @@ run) packages=("${run[@]}") ;;
 test) packages=("${test[@]}") ;;
 cross) packages=("${cross[@]}") ;;
 *)
-    echo "usage: install-deps.sh [run|test|cross]" >&2
+    echo "usage: install-deps.sh [--quiet] [run|test|cross]" >&2
     exit 2
     ;;
 esac
@@ -49,8 +62,32 @@ for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
         grep -qxF "$p" <<<"$provided" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+install() {
     # Another apt run on the machine may hold the lock for a while; wait for it rather than fail.
-    apt-get update -qq -o DPkg::Lock::Timeout=300
-    apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"
+    apt-get update -qq -o DPkg::Lock::Timeout=300 &&
+        apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"
+}
+harmless="install-deps: the 'Exec format error' lines of libglib2.0-0:arm64 are harmless: its install\
+ script runs arm64 tools that only make caches for arm64 GLib programs, and none runs here"
+
+log=$root/build/logs/install-$set_name.log
+mkdir -p "${log%/*}"
+shown=${log#"$PWD"/}
+status=0
+if [ $quiet -eq 1 ]; then
+    install >"$log" 2>&1 </dev/null || status=$?
+else
+    install 2>&1 | tee "$log" || status=$?
 fi
+if grep -q 'Exec format error' "$log"; then
+    echo "$harmless" >>"$log"
+    [ $quiet -eq 1 ] || echo "$harmless"
+fi
+if [ $status -ne 0 ]; then
+    [ $quiet -eq 0 ] || tail -n 30 "$log"
+    echo "install-deps: the $set_name set: apt-get failed (status $status); its log: $shown" >&2
+    exit $status
+fi
+[ $quiet -eq 0 ] || echo "install-deps: the $set_name set: ${#missing[@]} packages installed; apt's log: $shown"

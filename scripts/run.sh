@@ -2,7 +2,8 @@
 # Builds the program and runs it (as root on a fresh Debian machine: it installs what it needs first).
 #   run.sh             the sample card
 #   run.sh ROM         a card made for this run whose ROM folder holds a link to ROM
-#   run.sh FOLDER      a card made for this run whose ROM folder holds links to FOLDER's files
+#   run.sh SOURCE.asm  a card made for this run whose ROM folder holds SOURCE.ch8, assembled from it
+#   run.sh FOLDER      a card made for this run whose ROM folder holds FOLDER's files, each as above
 # The picker comes first either way. With no display at all, the card runs headless on a private X
 # server with a short scripted demo that writes PNG captures. The desktop layer's settings pass
 # through the environment.
@@ -10,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ $# -gt 1 ]; then
-    echo "usage: run.sh [ROM file or folder]" >&2
+    echo "usage: run.sh [ROM file, assembly source (.asm) or folder]" >&2
     exit 2
 fi
 if [ $# -eq 1 ] && [ ! -e "$1" ]; then
@@ -18,23 +19,37 @@ if [ $# -eq 1 ] && [ ! -e "$1" ]; then
     exit 2
 fi
 
-bash "$root/scripts/install-deps.sh" run
-cmake -S "$root" --preset run >/dev/null
-cmake --build "$root/build/run"
+bash "$root/scripts/install-deps.sh" --quiet run
+(cd "$root" && cmake --workflow --preset run)
 program=$root/build/run/src/chip8
+assembler=$root/build/run/tools/chip8asm/chip8asm
 
 card=$root/build/run/card
 if [ $# -eq 1 ]; then
     card=$(mktemp -d)
     trap 'rm -rf "$card"' EXIT
     mkdir -p "$card/switch/roms/chip8"
+    # A ROM of the card: an assembly source is assembled into one, any other file is linked.
+    add_rom() {
+        local rom=$card/switch/roms/chip8/${1##*/}
+        [[ $1 != *.asm ]] || rom=${rom%.asm}.ch8
+        if [ -e "$rom" ] || [ -L "$rom" ]; then
+            echo "run.sh: two of the files given would both be ${rom##*/} on the card" >&2
+            exit 2
+        fi
+        if [[ $1 == *.asm ]]; then
+            "$assembler" "$1" -o "$rom"
+        else
+            ln -s "$1" "$rom"
+        fi
+    }
     given=$(realpath "$1")
     if [ -d "$given" ]; then
         for f in "$given"/*; do
-            [ -f "$f" ] && ln -s "$f" "$card/switch/roms/chip8/"
+            [ ! -f "$f" ] || add_rom "$f"
         done
     else
-        ln -s "$given" "$card/switch/roms/chip8/"
+        add_rom "$given"
     fi
 fi
 
