@@ -1,21 +1,7 @@
-# Project-wide compiler settings: warnings (as errors where asked), exceptions and RTTI, and the
-# sanitizers. scripts/console-check.sh reads the warnings from here with cmake -P.
-set(CHIP8_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wformat=2 -Wimplicit-fallthrough
-                   -Wnon-virtual-dtor)
-if(CMAKE_SCRIPT_MODE_FILE)
-    return()
-endif()
-
-add_compile_options(${CHIP8_WARNINGS})
-if(CHIP8_WERROR)
-    add_compile_options(-Werror)
-endif()
-
-if(CHIP8_NO_EXCEPTIONS)
-    add_compile_options(-fno-exceptions -fno-rtti)
-endif()
-
-if(CHIP8_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
-endif()
+# The compiler warnings every target of the project is built with, as errors where CHIP8_WERROR asks:
+# an interface target that each of the project's targets links, so that the warnings reach its own
+# sources and nothing else (not GoogleTest's, not a toolchain's).
+add_library(chip8_warnings INTERFACE)
+target_compile_options(chip8_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wnon-virtual-dtor
+    $<$<BOOL:${CHIP8_WERROR}>:-Werror>)
