@@ -2,11 +2,11 @@
 // header's order, as calls into the layer's units.
 #include "runtime.h"
 
+#include "capture.h"
 #include "clock.h"
 #include "controller.h"
 #include "fullscreen.h"
 #include "manager.h"
-#include "recorder.h"
 #include "settings.h"
 #include "start.h"
 #include "title.h"
@@ -21,11 +21,14 @@ namespace {
 [[gnu::noinline]] bool loopGoesOn() {
     static bool ended = false;
     layerStart();
-    const bool scriptEnded = clockDue().quit;
-    if (quitRequested() || stopSignalled() || scriptEnded) {
+    const ClockDue due = clockDue();
+    // A frame that passes with nothing drawn is captured all the same, as the picture still shown; none
+    // after the script's quit frame.
+    captureFramesTo(due.quit ? settings().script.quitFrame : due.frame);
+    if (quitRequested() || stopSignalled() || due.quit) {
         if (!ended) {
             ended = true;
-            recordExit();
+            captureExit();
         }
         return false;
     }

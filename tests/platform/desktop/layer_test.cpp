@@ -461,9 +461,9 @@ TEST(Stdout, GoesToTheConsoleUntilGfxExit) {
     std::fclose(file);
 }
 
-// A frame of red in the window, presented as main presents its frames.
-void presentRed(SDL_Renderer* renderer) {
-    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+// A frame of one colour in the window, presented as main presents its frames.
+void presentColour(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    SDL_SetRenderDrawColor(renderer, r, g, b, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     afterPresent(renderer);
@@ -491,7 +491,7 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
     SDL_Init(0x7231);
     {
         const ProgramWindow main;
-        presentRed(main.renderer);
+        presentColour(main.renderer, 255, 0, 0);
     }
     SDL_Quit();
     std::raise(SIGTERM);
@@ -543,6 +543,34 @@ TEST(Captures, NoFrameAfterTheQuitFrameIsRecorded) {
         EXPECT_TRUE(fs::exists(folder / "frame-000002.png")) << clock;
         EXPECT_FALSE(fs::exists(folder / "frame-000003.png")) << clock;
         EXPECT_FALSE(fs::exists(folder / "frame-000004.png")) << clock;
+    }
+}
+
+// A frame in which nothing is presented is captured as the picture still shown, once the clock comes
+// to it, and not first at the next present, on both clocks: red is presented at frame 1 and blue once
+// the passes have come to frame 4; frame 3 holds red, written before blue came.
+TEST(Captures, AFrameWithNothingPresentedHoldsThePictureStillShown) {
+    for (const bool virtualClock : {false, true}) {
+        SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
+        const TempFolder folder("captures");
+        const ChildRun run = runInChild([&folder, virtualClock] {
+            setenv("CHIP8_CAPTURE_FRAMES", "3,exit", 1);
+            setenv("CHIP8_CAPTURE_DIR", folder.path().c_str(), 1);
+            desktopUseVirtualClock(virtualClock);
+            SDL_Init(0x7231);
+            const ProgramWindow main;
+            presentColour(main.renderer, 255, 0, 0);
+            while (appletMainLoop() && frameAt(clockNow()) < 4) {
+                hidScanInput();
+            }
+            const bool writtenBeforeBlue = fs::exists(folder / "frame-000003.png");
+            presentColour(main.renderer, 0, 0, 255);
+            std::raise(SIGTERM);
+            return writtenBeforeBlue && !appletMainLoop() ? 0 : 1;
+        });
+        EXPECT_TRUE(run.exited && run.status == 0) << run.err;
+        EXPECT_EQ(loadPicture(folder / "frame-000003.png").at(512, 384), 0xff0000U);
+        EXPECT_EQ(loadPicture(folder / "exit.png").at(512, 384), 0x0000ffU);
     }
 }
 
@@ -613,7 +641,7 @@ TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
 
     std::optional<ProgramWindow> shown;
     shown.emplace();
-    presentRed(shown->renderer);
+    presentColour(shown->renderer, 255, 0, 0);
     EXPECT_EQ(place(shown->window), "1024 x 768 full screen");
     afterPress(shown->renderer, false);
     EXPECT_EQ(place(shown->window), "1024 x 576");
@@ -623,7 +651,7 @@ TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
     EXPECT_EQ(place(shown->window), "1024 x 576") << "a repeat";
 
     shown.emplace();
-    presentRed(shown->renderer);
+    presentColour(shown->renderer, 255, 0, 0);
     EXPECT_EQ(place(shown->window), "1024 x 576");
     afterPress(shown->renderer, false);
     EXPECT_EQ(place(shown->window), "1024 x 768 full screen");
