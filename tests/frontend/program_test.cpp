@@ -549,6 +549,46 @@ TEST_F(ProgramOnX, TheGamesWindowIsNamedAfterItsRom) {
     EXPECT_NE(game, 0U);
 }
 
+// A close or Escape that reaches the game's window before the game's loop begins, while main still
+// makes its renderer and loads the ROM (the window is untitled until the game's first present), ends
+// the game at its first pass, before the ROM's first word writes its error line. A run in which the
+// window was never seen untitled, as on a loaded machine, tested nothing and is made again.
+TEST_F(ProgramOnX, AnEndSentToTheGamesNewWindowEndsTheGameAtItsFirstPass) {
+    addRom("error.ch8", {0x0123});
+    const struct {
+        const char* name;
+        std::function<bool(unsigned long)> sendTo; // false once the window is gone
+    } ends[] = {
+        {"close", [](unsigned long window) { return closeWindow(window); }},
+        {"Escape", [](unsigned long window) { return pressKey(window, XK_Escape); }},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        bool sent = false;
+        ChildRun outcome;
+        for (int run = 0; run < 5 && !sent; ++run) {
+            outcome = runOnX("30 A\n31\n1800 QUIT\n", {}, [&] {
+                windowOnceNamed("chip8");
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                unsigned long game = 0;
+                while (game == 0 && std::chrono::steady_clock::now() < deadline) {
+                    const std::vector<ShownWindow> shown = shownWindows();
+                    if (!shown.empty() && windowTitle(shown.back().id).empty()) {
+                        game = shown.back().id;
+                    }
+                }
+                while (game != 0 && end.sendTo(game) && std::chrono::steady_clock::now() < deadline) {
+                    sent = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        }
+        ASSERT_TRUE(sent) << "the game's window was never seen untitled, 5 times";
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out.substr(0, 200), loaded("error.ch8", 2));
+    }
+}
+
 // The program under a window manager (tests/with-wm.sh starts openbox), which makes a window full
 // screen, or not, in its own time: after SDL has stopped waiting for it.
 class ProgramUnderAWindowManager : public ProgramOnX {

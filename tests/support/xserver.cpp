@@ -97,6 +97,8 @@ std::vector<ShownWindow> shownWindows() {
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
+    // A window may go between the query and the look at it.
+    const auto previous = XSetErrorHandler(countError);
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes a{};
@@ -106,6 +108,8 @@ std::vector<ShownWindow> shownWindows() {
         }
         XFree(children);
     }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return shown;
 }

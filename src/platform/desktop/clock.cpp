@@ -75,19 +75,6 @@ std::int64_t virtualQuietScans(std::int64_t now) {
     return scansBefore(now, frameStart(frameAt(now) + 1)) + 1;
 }
 
-bool pumpDue() {
-    if (!settings().virtualClock) {
-        return true; // the refreshes are a millisecond apart already
-    }
-    const std::int64_t host = hostNow();
-    if (g_clock.pumped && host - g_clock.lastPump < kRefreshNs) {
-        return false;
-    }
-    g_clock.pumped = true;
-    g_clock.lastPump = host;
-    return true;
-}
-
 // The one place that decides what is due at a time; the pump, which follows the host's clock, only
 // where a refresh is.
 ClockDue dueAt(std::int64_t now) {
@@ -107,6 +94,16 @@ std::int64_t clockNow() {
 
 ClockDue clockDue() {
     return dueAt(clockNow());
+}
+
+bool clockPumpDue() {
+    const std::int64_t host = hostNow();
+    if (g_clock.pumped && host - g_clock.lastPump < kRefreshNs) {
+        return false;
+    }
+    g_clock.pumped = true;
+    g_clock.lastPump = host;
+    return true;
 }
 
 ClockDue clockScan() {
@@ -129,7 +126,7 @@ ClockDue clockScan() {
     if (due.refresh) {
         g_clock.refreshed = true;
         g_clock.lastRefresh = now;
-        due.pump = pumpDue();
+        due.pump = clockPumpDue();
     }
     startQuietRun(due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip);
     return due;

@@ -69,8 +69,7 @@ struct ClockDue {
     // The controls are to be read afresh: at the first scan, then at the first a millisecond or more
     // after the last refresh.
     bool refresh;
-    // SDL's events are to be pumped before the refresh. They come in real time, so on the virtual clock
-    // too at most once a millisecond of the host's clock.
+    // SDL's events are to be pumped before the refresh, as clockPumpDue says.
     bool pump;
     // The script's quit frame has come.
     bool quit;
@@ -78,6 +77,10 @@ struct ClockDue {
 
 // What the loop check is to do now.
 ClockDue clockDue();
+
+// Whether SDL's events are to be pumped now, by a full scan or loop check: they come in real time, so
+// on either clock at most once a millisecond of the host's clock, whichever asks.
+bool clockPumpDue();
 
 // A full scan: moves the virtual clock on by a scan's cost (10 µs) or reads the host's clock, and
 // starts the quiet scans that follow. On the virtual clock they last until the first refresh in a

@@ -21,6 +21,11 @@ namespace {
 [[gnu::noinline]] bool loopGoesOn() {
     static bool ended = false;
     layerStart();
+    // A close or Escape may be waiting since the last pump: the game's window, for one, gets them while
+    // main makes its renderer and loads the ROM, and its first pass is to see them before any instruction.
+    if (clockPumpDue()) {
+        pumpEvents();
+    }
     const ClockDue due = clockDue();
     // A frame that passes with nothing drawn is captured all the same, as the picture still shown; none
     // after the script's quit frame.

@@ -397,14 +397,14 @@ TEST(LoopCheck, EndsAfterACloseRequest) {
 }
 
 // Between the loop check's full looks the layer counts quiet scans; whatever ends the loop is still
-// seen at the first check after it: a quit event at the pass after the scan that pumps it, a stop
+// seen at the first check after it: a quit event waiting at the first check, which pumps it, a stop
 // signal at the next check, the script's quit frame at the first pass in that frame (33.34 ms: pass
 // 3335, one scan of 10 us a pass), also when the scans that led into it came without checks.
 TEST(LoopCheck, SeesTheEndAtTheFirstPassAfterIt) {
     const struct {
         const char* way;
         int endsAtPass;
-    } cases[] = {{"quit event", 2},
+    } cases[] = {{"quit event", 1},
                  {"SIGTERM after 50 passes", 51},
                  {"script quit at frame 2", 3335},
                  {"script quit at frame 2, after 3350 scans alone", 1}};
