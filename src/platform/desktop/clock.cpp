@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-std::int64_t g_virtualNow = 0;
+std::int64_t g_scansSince = 0;
 ClockState g_clock;
 
 namespace {
@@ -39,8 +39,8 @@ std::int64_t realNow() {
     return host - g_clock.realOrigin;
 }
 
-std::int64_t quietScansTaken() {
-    return (g_virtualNow - g_clock.quietFrom) / kScanStepNs;
+std::int64_t virtualNow() {
+    return g_clock.virtualFrom + g_scansSince * kScanStepNs;
 }
 
 // The scans after the one at `now`, a scan's cost apart, that come before the deadline.
@@ -52,15 +52,14 @@ std::int64_t scansBefore(std::int64_t now, std::int64_t deadline) {
 // among quiet scans only in a run that goes past them, where they are whole milliseconds after the
 // last one made.
 void endQuietRun() {
-    if (settings().virtualClock && quietScansTaken() > 0) {
-        g_clock.lastRefresh += (g_virtualNow - g_clock.lastRefresh) / kRefreshNs * kRefreshNs;
+    if (settings().virtualClock) {
+        const std::int64_t now = virtualNow();
+        if (g_scansSince > 0) {
+            g_clock.lastRefresh += (now - g_clock.lastRefresh) / kRefreshNs * kRefreshNs;
+        }
+        g_clock.virtualFrom = now;
     }
-    g_clock.quietFrom = g_clock.quietUntil = g_virtualNow;
-}
-
-void startQuietRun(std::int64_t scans) {
-    g_clock.quietFrom = g_virtualNow;
-    g_clock.quietUntil = g_virtualNow + scans * kScanStepNs;
+    g_scansSince = g_clock.quietScans = 0;
 }
 
 // The quiet scans on the virtual clock after a full scan at now. While the last refresh was in an
@@ -89,7 +88,7 @@ ClockDue dueAt(std::int64_t now) {
 } // namespace
 
 std::int64_t clockNow() {
-    return settings().virtualClock ? g_virtualNow : realNow();
+    return settings().virtualClock ? virtualNow() : realNow();
 }
 
 ClockDue clockDue() {
@@ -110,13 +109,12 @@ ClockDue clockScan() {
     const bool virtualClock = settings().virtualClock;
     std::int64_t now = 0;
     std::int64_t callsToSkip = 0;
+    // This scan and the quiet ones since the last reading, as the pace of the calls.
+    const std::int64_t calls = g_scansSince + 1;
+    endQuietRun();
     if (virtualClock) {
-        endQuietRun();
-        now = g_virtualNow += kScanStepNs;
+        now = g_clock.virtualFrom += kScanStepNs;
     } else {
-        // This scan and the quiet ones since the last reading, as the pace of the calls.
-        const std::int64_t calls = quietScansTaken() + 1;
-        g_virtualNow = 0;
         now = realNow();
         const std::int64_t elapsed = now - g_clock.lastReading;
         callsToSkip = elapsed > 0 ? std::min(calls * kReadingEveryNs / elapsed, kMostCallsSkipped) : 0;
@@ -128,12 +126,12 @@ ClockDue clockScan() {
         g_clock.lastRefresh = now;
         due.pump = clockPumpDue();
     }
-    startQuietRun(due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip);
+    g_clock.quietScans = due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip;
     return due;
 }
 
 void clockEndQuiet() {
-    g_clock.quietUntil = g_virtualNow;
+    g_clock.quietScans = g_scansSince;
 }
 
 std::int64_t clockNextTick() {
@@ -157,7 +155,7 @@ std::int64_t clockNextTick() {
         return quitFrame;
     }
     if (virtualClock) {
-        g_virtualNow = g_clock.quietFrom = g_clock.quietUntil = at;
+        g_clock.virtualFrom = at;
         return frame;
     }
     const std::int64_t absolute = g_clock.realOrigin + at;
