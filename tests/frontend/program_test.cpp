@@ -743,6 +743,24 @@ TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstP
 
 } // namespace
 
+// The frames at the edges of what is shown: frame 0, before the first picture, is that picture; the
+// picker's cleared console is shown until the game's first present; the quit frame is captured, and
+// a frame after it is named as one the run ended before.
+TEST_F(Program, FramesAtTheEdgesAreThePicturesAroundThem) {
+    addRom("spin.ch8", {0x1200});
+    const ChildRun outcome =
+        run("2 A\n3\n40 QUIT\n", {"CHIP8_CAPTURE_FRAMES=0,1,3,40,41", captureSettings()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "chip8: the run ended before the capture of frame 41\n");
+    EXPECT_EQ(readFile(root / "frame-000000.png"), readFile(root / "frame-000001.png"));
+    const auto all = [](const Picture& picture, std::uint32_t rgb) {
+        return picture.width > 0 && std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                                                [rgb](std::uint32_t p) { return p == rgb; });
+    };
+    EXPECT_TRUE(all(loadPicture(root / "frame-000003.png"), 0)) << "the picker's cleared console";
+    EXPECT_TRUE(all(loadPicture(root / "frame-000040.png"), kBackgroundRgb)) << "the game's picture";
+}
+
 // Captures listed past the end of the run are named in one line, and the run keeps its status: a
 // scripted quit, and a ROM that does not load.
 TEST_F(Program, CapturesListedPastTheEndAreNamed) {
