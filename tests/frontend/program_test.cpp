@@ -4,6 +4,7 @@
 // it on the X server that tests/with-xvfb.sh starts, with no window manager, and read the screen back.
 #include "child_process.h"
 #include "picture.h"
+#include "wait_until.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,20 @@ std::pair<std::string, int> reportAfterLoading(const std::string& out) {
     return {first, count};
 }
 
+// Sends an end over and over, a millisecond apart, until `send` says the window it goes to is gone;
+// `sent` becomes true once one has gone.
+void sendUntilGone(const std::function<bool()>& send, bool& sent) {
+    waitUntil(
+        [&] {
+            if (!send()) {
+                return true;
+            }
+            sent = true;
+            return false;
+        },
+        std::chrono::milliseconds(1));
+}
+
 TEST_F(Program, RunsTheChosenRomAndQuitsOnPlus) {
     addRom("spin.ch8", {0x1200}); // jumps to itself
     const ChildRun outcome = run("2 A\n3\n10 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
@@ -141,10 +156,7 @@ TEST_F(Program, AStopSignalInThePickerLoadsTheEntryNamedThen) {
     int signal = SIGHUP;
     ChildOptions options;
     options.whileRunning = [&](pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (readFile(console).empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        waitUntil([&] { return !readFile(console).empty(); }, std::chrono::milliseconds(1));
         kill(pid, signal);
     };
     const std::initializer_list<std::string> settings = {"CHIP8_CONSOLE_TEXT=" + console.string(),
@@ -268,16 +280,18 @@ std::size_t differing(const Picture& a, const Picture& b) {
 // Waits until `ready` holds for the screen and it shows the same picture twice, a tenth of a second
 // apart; gives up after ten seconds. Returns the last picture read.
 Picture settledScreen(const std::function<bool(const Picture&)>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     Picture before = readScreen();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Picture now = readScreen();
-        if ((ready(now) && now == before) || std::chrono::steady_clock::now() > deadline) {
-            return now;
-        }
-        before = std::move(now);
-    }
+    Picture now;
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = readScreen();
+            const bool settled = ready(now) && now == before;
+            before = now;
+            return settled;
+        },
+        std::chrono::milliseconds(0));
+    return now;
 }
 
 bool somethingShown(const Picture& screen) {
@@ -372,17 +386,16 @@ ShownWindow windowedPlace(int width, int height) {
 
 // The program's window once it has the given place; as it is after ten seconds otherwise.
 ShownWindow windowAt(const ShownWindow& place) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        const std::vector<ShownWindow> shown = shownWindows();
-        const ShownWindow window = shown.empty() ? ShownWindow{} : shown.back();
-        if ((window.x == place.x && window.y == place.y && window.width == place.width &&
-             window.height == place.height) ||
-            std::chrono::steady_clock::now() > deadline) {
-            return window;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ShownWindow window;
+    waitUntil(
+        [&] {
+            const std::vector<ShownWindow> shown = shownWindows();
+            window = shown.empty() ? ShownWindow{} : shown.back();
+            return window.x == place.x && window.y == place.y && window.width == place.width &&
+                   window.height == place.height;
+        },
+        std::chrono::milliseconds(20));
+    return window;
 }
 
 // Pixels of the screen outside the window's place that are not the root window's black.
@@ -467,12 +480,12 @@ TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
         window = windowAt(place);
         settledScreen(somethingShown);
         const fs::path before = newestCapture();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((newestCapture() == before || loadPicture(newestCapture()).width == 0) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        capture = newestCapture();
+        waitUntil(
+            [&] {
+                capture = newestCapture();
+                return capture != before && loadPicture(capture).width > 0;
+            },
+            std::chrono::milliseconds(20));
         screen = readScreen();
     });
     EXPECT_EQ(window.x, place.x);
@@ -514,11 +527,13 @@ TEST_F(ProgramOnX, KeysKeepTheirPlaceUnderAnotherLayout) {
         if (shown.empty()) {
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            sendKey(shown.back().id, XK_a, true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (!drawn(readScreen()) && std::chrono::steady_clock::now() < deadline);
+        waitUntil(
+            [&] {
+                sendKey(shown.back().id, XK_a, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return drawn(readScreen());
+            },
+            std::chrono::milliseconds(0));
         sendKey(shown.back().id, XK_a, false);
     });
     EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0x801");
@@ -526,12 +541,8 @@ TEST_F(ProgramOnX, KeysKeepTheirPlaceUnderAnotherLayout) {
 
 // The window with this title, once it is there; 0 after ten seconds without.
 unsigned long windowOnceNamed(const std::string& title) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    unsigned long window = windowNamed(title);
-    while (window == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        window = windowNamed(title);
-    }
+    unsigned long window = 0;
+    waitUntil([&] { return (window = windowNamed(title)) != 0; }, std::chrono::milliseconds(20));
     return window;
 }
 
@@ -569,17 +580,16 @@ TEST_F(ProgramOnX, AnEndSentToTheGamesNewWindowEndsTheGameAtItsFirstPass) {
         for (int run = 0; run < 5 && !sent; ++run) {
             outcome = runOnX("30 A\n31\n1800 QUIT\n", {}, [&] {
                 windowOnceNamed("chip8");
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 unsigned long game = 0;
-                while (game == 0 && std::chrono::steady_clock::now() < deadline) {
-                    const std::vector<ShownWindow> shown = shownWindows();
-                    if (!shown.empty() && windowTitle(shown.back().id).empty()) {
-                        game = shown.back().id;
-                    }
-                }
-                while (game != 0 && end.sendTo(game) && std::chrono::steady_clock::now() < deadline) {
-                    sent = true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const bool seen = waitUntil(
+                    [&] {
+                        const std::vector<ShownWindow> shown = shownWindows();
+                        game = shown.empty() || !windowTitle(shown.back().id).empty() ? 0 : shown.back().id;
+                        return game != 0;
+                    },
+                    std::chrono::milliseconds(0));
+                if (seen) {
+                    sendUntilGone([&] { return end.sendTo(game); }, sent);
                 }
             });
         }
@@ -619,20 +629,21 @@ TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
 // The frame that the window manager put around the window, once `ready` holds for it and it has stayed
 // the same for a fifth of a second; as it is after ten seconds otherwise.
 ShownWindow frameOnceSettled(unsigned long window, const std::function<bool(const ShownWindow&)>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     ShownWindow before = topWindowOf(window);
+    ShownWindow now;
     int same = 0;
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const ShownWindow now = topWindowOf(window);
-        const bool unchanged = now.x == before.x && now.y == before.y && now.width == before.width &&
-                               now.height == before.height;
-        same = unchanged && ready(now) ? same + 1 : 0;
-        if (same == 10 || std::chrono::steady_clock::now() > deadline) {
-            return now;
-        }
-        before = now;
-    }
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            now = topWindowOf(window);
+            const bool unchanged = now.x == before.x && now.y == before.y && now.width == before.width &&
+                                   now.height == before.height;
+            same = unchanged && ready(now) ? same + 1 : 0;
+            before = now;
+            return same == 10;
+        },
+        std::chrono::milliseconds(0));
+    return now;
 }
 
 // Full screen under a window manager: the window without a frame, exactly over the screen.
@@ -714,7 +725,6 @@ TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstP
         for (int run = 0; run < kRuns && !sent; ++run) {
             outcome = runOnX("30 A\n31\n1800 QUIT\n", {"CHIP8_CONSOLE_TEXT=" + console.string()}, [&] {
                 const unsigned long picker = windowOnceNamed("chip8");
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 const auto frames = [&] {
                     const std::string text = readFile(console);
                     std::size_t count = 0;
@@ -724,14 +734,9 @@ TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstP
                     }
                     return count;
                 };
-                while (frames() < 2 && std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                waitUntil([&] { return frames() >= 2; }, std::chrono::milliseconds(1));
                 sent = end.once;
-                while (end.sendTo(picker) && std::chrono::steady_clock::now() < deadline) {
-                    sent = true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                sendUntilGone([&] { return end.sendTo(picker); }, sent);
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             });
         }
