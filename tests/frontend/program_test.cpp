@@ -4,6 +4,7 @@
 // it on the X server that tests/with-xvfb.sh starts, with no window manager, and read the screen back.
 #include "child_process.h"
 #include "picture.h"
+#include "screen_geometry.h"
 #include "wait_until.h"
 #include "xserver.h"
 
@@ -28,9 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint32_t kBackgroundRgb = 0x28283C;
-constexpr std::uint32_t kLitRgb = 0xFFFFC8;
 
 class Program : public testing::Test {
 protected:
@@ -375,11 +373,11 @@ Picture part(const Picture& screen, int x, int y, int width, int height) {
 // Where F11 puts the window on a display of this size: 1280 x 720, or as large a window of that shape as
 // the display holds, centred.
 ShownWindow windowedPlace(int width, int height) {
-    int w = std::min(1280, width);
-    int h = w * 9 / 16;
+    int w = std::min(kScreenWidth, width);
+    int h = w * kScreenHeight / kScreenWidth;
     if (h > height) {
         h = height;
-        w = h * 16 / 9;
+        w = h * kScreenWidth / kScreenHeight;
     }
     return {0, (width - w) / 2, (height - h) / 2, w, h};
 }
@@ -413,11 +411,13 @@ int litOutside(const Picture& screen, const ShownWindow& place) {
 
 // The colour at the centre of the game's cell (x, y) in a picture of the game fitted to its size.
 std::uint32_t cellColour(const Picture& picture, int x, int y) {
-    const int width = std::min(picture.width, picture.height * 16 / 9);
-    const int height = width * 9 / 16;
+    const int width = std::min(picture.width, picture.height * kScreenWidth / kScreenHeight);
+    const int height = width * kScreenHeight / kScreenWidth;
     const int left = (picture.width - width) / 2;
     const int top = (picture.height - height) / 2;
-    return picture.at(left + (130 + 16 * x) * width / 1280, top + (92 + 16 * y) * height / 720);
+    const int centre = kCellPixels / 2;
+    return picture.at(left + (kCellsLeft + kCellPixels * x + centre) * width / kScreenWidth,
+                      top + (kCellsTop + kCellPixels * y + centre) * height / kScreenHeight);
 }
 
 // F11 in the game: a window of 1280 x 720 (smaller where the display is), then full screen again. The
