@@ -201,42 +201,92 @@ TEST(Scans, EveryScanOnTheVirtualClockFollowsTheRefreshRule) {
     }
 }
 
+// The time this thread has run on a core: unlike the host's clock, it stands still while the thread
+// waits for one, as it does on a loaded machine.
+std::int64_t cpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
 // On the real clock a tight loop of scans reads the host's clock only now and then, yet a change of
-// the buttons still shows soon: about a millisecond late, bounded here by three frames so that a busy
-// machine cannot fail it (the virtual clock's test checks the millisecond exactly). A is held from
-// frame 1 (16.67 ms) on.
+// the buttons still shows soon: about a millisecond of scanning late, bounded here by three frames (the
+// virtual clock's test checks the millisecond exactly). Counted in the time the test ran, from the
+// last look at the clock before the press: a loaded machine may keep it from a core for longer. A is
+// held from frame 1 (16.67 ms) on.
 TEST(Scans, RealClockStillRefreshesAboutEveryMillisecond) {
     desktopUseVirtualClock(false);
     ASSERT_TRUE(desktopSetInputScript("0\n1 A\n"));
     const std::int64_t pressedAt = frameStartNs(1);
     std::int64_t now = 0;
+    std::int64_t ranBeforePress = cpuNs();
     while (hidKeysHeld(CONTROLLER_P1_AUTO) == 0 && now < 1'000'000'000) {
         for (int i = 0; i < 1000 && hidKeysHeld(CONTROLLER_P1_AUTO) == 0; ++i) {
             hidScanInput();
         }
         now = clockNow();
+        if (now < pressedAt) {
+            ranBeforePress = cpuNs();
+        }
     }
+    const std::int64_t ranSincePress = cpuNs() - ranBeforePress;
     EXPECT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), KEY_A);
     EXPECT_GE(now, pressedAt);
-    EXPECT_LT(now, pressedAt + 50'000'000) << "seen " << (now - pressedAt) / 1000 << " us after the press";
+    EXPECT_LT(ranSincePress, 50'000'000) << "seen after " << ranSincePress / 1000 << " us of scanning";
 }
+
+std::int64_t g_firstFrame = 0;
 
 // Start-up may take many frames' time (the display opened, the font drawn) between the first reading
 // of the clock and the first frame shown; frames count from that frame, so a press scripted for the
-// picker's first frames is still seen.
+// picker's first frames is still seen. A is held in frame 2 alone, where a full scan after its first
+// millisecond must refresh the controls. A run in which the test ran for less than half a millisecond
+// there, as on a loaded machine, tested nothing and is made again.
 TEST(Scans, StartUpTimeCostsTheScriptNoFrames) {
-    desktopUseVirtualClock(false);
-    ASSERT_TRUE(desktopSetInputScript("0\n2 A\n3\n"));
-    hidScanInput();
-    usleep(300'000); // eighteen frames
-    gfxWaitForVsync();
-    EXPECT_EQ(frameAt(clockNow()), 1);
-    std::uint64_t seen = 0;
-    while (frameAt(clockNow()) < 4) {
-        hidScanInput();
-        seen |= hidKeysHeld(CONTROLLER_P1_AUTO);
+    constexpr int kRuns = 10;
+    constexpr int kTestedNothing = 3;
+    for (int run = 0; run < kRuns; ++run) {
+        const ChildRun outcome = runInChild([] {
+            desktopUseVirtualClock(false);
+            desktopSetInputScript("0\n2 A\n3\n");
+            desktopSetFrameHook(
+                [](std::int64_t frame) { g_firstFrame = g_firstFrame == 0 ? frame : g_firstFrame; });
+            hidScanInput();
+            usleep(300'000); // eighteen frames
+            gfxWaitForVsync();
+            if (g_firstFrame != 1) {
+                std::fprintf(stderr, "the first frame shown is frame %lld\n",
+                             static_cast<long long>(g_firstFrame));
+                return 1;
+            }
+            gfxWaitForVsync(); // to the start of frame 2, as the picker's loop waits for each frame
+            std::uint64_t seen = 0;
+            std::int64_t ranInFrame2 = 0;
+            std::int64_t now = clockNow();
+            std::int64_t ran = cpuNs();
+            while (frameAt(now) < 4) {
+                hidScanInput();
+                seen |= hidKeysHeld(CONTROLLER_P1_AUTO);
+                const std::int64_t later = clockNow();
+                const std::int64_t ranLater = cpuNs();
+                if (now >= frameStartNs(2) + 1'000'000 && later < frameStartNs(3)) {
+                    ranInFrame2 += ranLater - ran;
+                }
+                now = later;
+                ran = ranLater;
+            }
+            if (ranInFrame2 < 500'000) {
+                return kTestedNothing;
+            }
+            std::fprintf(stderr, "seen 0x%llx\n", static_cast<unsigned long long>(seen));
+            return seen == KEY_A ? 0 : 2;
+        });
+        if (!outcome.exited || outcome.status != kTestedNothing) {
+            EXPECT_TRUE(outcome.exited && outcome.status == 0) << outcome.err;
+            return;
+        }
     }
-    EXPECT_EQ(seen, KEY_A);
+    FAIL() << "the test ran too little in frame 2 to see A, " << kRuns << " times";
 }
 
 TEST(InputScript, BadLinesAreNamed) {
