@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-std::int64_t g_scansSince = 0;
+std::int64_t g_quietScansTaken = 0;
 ClockState g_clock;
 
 namespace {
@@ -40,7 +40,7 @@ std::int64_t realNow() {
 }
 
 std::int64_t virtualNow() {
-    return g_clock.virtualFrom + g_scansSince * kScanStepNs;
+    return g_clock.virtualFrom + g_quietScansTaken * kScanStepNs;
 }
 
 // The scans after the one at `now`, a scan's cost apart, that come before the deadline.
@@ -54,12 +54,12 @@ std::int64_t scansBefore(std::int64_t now, std::int64_t deadline) {
 void endQuietRun() {
     if (settings().virtualClock) {
         const std::int64_t now = virtualNow();
-        if (g_scansSince > 0) {
+        if (g_quietScansTaken > 0) {
             g_clock.lastRefresh += (now - g_clock.lastRefresh) / kRefreshNs * kRefreshNs;
         }
         g_clock.virtualFrom = now;
     }
-    g_scansSince = g_clock.quietScans = 0;
+    g_quietScansTaken = g_clock.quietRunScans = 0;
 }
 
 // The quiet scans on the virtual clock after a full scan at now. While the last refresh was in an
@@ -74,8 +74,8 @@ std::int64_t virtualQuietScans(std::int64_t now) {
     return scansBefore(now, frameStart(frameAt(now) + 1)) + 1;
 }
 
-// The one place that decides what is due at a time; the pump, which follows the host's clock, only
-// where a refresh is.
+// The one place that decides what is due at a time; the pump, which follows the host's clock, is
+// clockPumpDue's.
 ClockDue dueAt(std::int64_t now) {
     const std::int64_t quitFrame = settings().script.quitFrame;
     ClockDue due{};
@@ -110,7 +110,7 @@ ClockDue clockScan() {
     std::int64_t now = 0;
     std::int64_t callsToSkip = 0;
     // This scan and the quiet ones since the last reading, as the pace of the calls.
-    const std::int64_t calls = g_scansSince + 1;
+    const std::int64_t calls = g_quietScansTaken + 1;
     endQuietRun();
     if (virtualClock) {
         now = g_clock.virtualFrom += kScanStepNs;
@@ -126,12 +126,12 @@ ClockDue clockScan() {
         g_clock.lastRefresh = now;
         due.pump = clockPumpDue();
     }
-    g_clock.quietScans = due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip;
+    g_clock.quietRunScans = due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip;
     return due;
 }
 
 void clockEndQuiet() {
-    g_clock.quietScans = g_scansSince;
+    g_clock.quietRunScans = g_quietScansTaken;
 }
 
 std::int64_t clockNextTick() {

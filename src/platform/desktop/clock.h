@@ -21,20 +21,21 @@ inline std::int64_t frameAt(std::int64_t ns) {
     return ns * kFramesPerSecond / kNsPerSecond;
 }
 
-// The scans since the last full scan or tick, on either clock: on the virtual clock each moves the
-// time on by its cost from the time of that scan or tick; on the real clock they are the pace of the
-// calls between two readings of the host's clock. Beside the rest of the clock's state rather than in
-// it: the loops inline the quiet scan, and a field of the struct there has the compiler keep the
-// struct's address in a register that the instruction's dispatch needs, which makes every pass slower.
-extern std::int64_t g_scansSince;
+// The quiet scans taken since the last full scan or tick, on either clock: on the virtual clock each
+// moves the time on by its cost from the time of that scan or tick; on the real clock they are the pace
+// of the calls between two readings of the host's clock. Beside the rest of the clock's state rather
+// than in it: the loops inline the quiet scan, and a field of the struct there has the compiler keep
+// the struct's address in a register that the instruction's dispatch needs, which makes every pass
+// slower.
+extern std::int64_t g_quietScansTaken;
 
 // The rest of the clock's state. Only clock.cpp and the quiet scans below touch it.
 struct ClockState {
-    // The virtual clock's time at the last full scan or tick, where g_scansSince counts from.
+    // The virtual clock's time at the last full scan or tick, where g_quietScansTaken counts from.
     std::int64_t virtualFrom = 0;
-    // The quiet run that the last full scan started ends when g_scansSince comes to this count, or
-    // when it is ended at the count it has.
-    std::int64_t quietScans = 0;
+    // The quiet scans in the run that the last full scan started: it ends when g_quietScansTaken comes
+    // to them, or earlier at the count it has.
+    std::int64_t quietRunScans = 0;
 
     bool realStarted = false;
     std::int64_t realOrigin = 0;  // the host's time at the real clock's 0
@@ -51,13 +52,13 @@ extern ClockState g_clock;
 
 // Inline, as every pass asks.
 inline bool clockQuiet() {
-    return g_scansSince != g_clock.quietScans;
+    return g_quietScansTaken != g_clock.quietRunScans;
 }
 inline bool clockQuietScan() {
-    if (g_scansSince == g_clock.quietScans) {
+    if (g_quietScansTaken == g_clock.quietRunScans) {
         return false;
     }
-    ++g_scansSince;
+    ++g_quietScansTaken;
     return true;
 }
 
