@@ -29,7 +29,7 @@ bool g_keepingText = false;
 std::vector<TextCapture> g_textCaptures;
 std::string g_lastText;
 
-// A recording that cannot be written ends the run: what it was asked to record would be missing.
+// A capture that cannot be written ends the run: what it was asked to capture would be missing.
 // The program's own lines so far are kept; nothing else is torn down, as the process ends here.
 [[noreturn]] void failRun(const std::string& line) {
     std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());

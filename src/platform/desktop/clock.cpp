@@ -149,7 +149,7 @@ std::int64_t clockNextTick() {
     endQuietRun();
     // A frame that ends once the script's quit frame has come, the present of a pass begun before it
     // (on the real clock, late) or the picker's last clear, ends as that frame, at once: nothing is
-    // shown or recorded for a frame after it.
+    // shown or captured for a frame after it.
     const std::int64_t quitFrame = settings().script.quitFrame;
     if (quitFrame >= 0 && frame > quitFrame) {
         return quitFrame;

@@ -566,10 +566,10 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
 
 std::int64_t g_lastFrame = 0;
 
-// A scripted quit at frame 2: nothing is recorded for a frame after it, neither for a frame that ends
+// A scripted quit at frame 2: nothing is captured for a frame after it, neither for a frame that ends
 // late on the real clock (a present in a pass begun before the quit frame and come after it) nor for
 // one that ends after the quit on the virtual clock (as the picker's last clear does).
-TEST(Captures, NoFrameAfterTheQuitFrameIsRecorded) {
+TEST(Captures, NoFrameAfterTheQuitFrameIsCaptured) {
     for (const bool virtualClock : {false, true}) {
         const TempFolder folder("captures");
         const ChildRun run = runInChild([&folder, virtualClock] {
@@ -589,7 +589,7 @@ TEST(Captures, NoFrameAfterTheQuitFrameIsRecorded) {
             return static_cast<int>(g_lastFrame);
         });
         const char* clock = virtualClock ? "virtual clock" : "real clock";
-        EXPECT_TRUE(run.exited && run.status == 2) << clock << ": the last frame recorded";
+        EXPECT_TRUE(run.exited && run.status == 2) << clock << ": the last frame ended";
         EXPECT_TRUE(fs::exists(folder / "frame-000002.png")) << clock;
         EXPECT_FALSE(fs::exists(folder / "frame-000003.png")) << clock;
         EXPECT_FALSE(fs::exists(folder / "frame-000004.png")) << clock;
