@@ -587,7 +587,7 @@ TEST_F(ProgramOnX, AnEndSentToTheGamesNewWindowEndsTheGameAtItsFirstPass) {
                         game = shown.empty() || !windowTitle(shown.back().id).empty() ? 0 : shown.back().id;
                         return game != 0;
                     },
-                    std::chrono::milliseconds(0));
+                    std::chrono::milliseconds(1));
                 if (seen) {
                     sendUntilGone([&] { return end.sendTo(game); }, sent);
                 }
