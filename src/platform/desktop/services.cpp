@@ -15,6 +15,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace {
 
 // Out of line, so that the quiet pass's check stays small enough to be inlined into the loops.
@@ -26,11 +28,18 @@ namespace {
     if (clockPumpDue()) {
         pumpEvents();
     }
+    static std::int64_t lastSeen = 0; // the frame of the last full loop check
     const ClockDue due = clockDue();
-    // A frame that passes with nothing drawn is captured all the same, as the picture still shown; none
-    // after the script's quit frame.
-    captureFramesTo(due.quit ? settings().script.quitFrame : due.frame);
-    if (quitRequested() || stopSignalled() || due.quit) {
+    const bool ends = quitRequested() || stopSignalled() || due.quit;
+    // A frame that passes with nothing drawn is captured all the same, as the picture still shown, by
+    // the check after the first one that saw it: the check just after a frame's end, as each of the
+    // picker's passes has, leaves the frames that passed meanwhile to the next frame's end, and the scan
+    // after it does not wait on their writing. None after the script's quit frame.
+    captureFramesTo(due.quit ? settings().script.quitFrame
+                    : ends   ? due.frame
+                             : std::min(due.frame, lastSeen));
+    lastSeen = due.frame;
+    if (ends) {
         if (!ended) {
             ended = true;
             captureExit();
