@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "machine_test.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -210,21 +211,21 @@ protected:
                                          std::vector<std::string>{}, std::filesystem::path{}, options);
         // Mounted once the folder is on another device. A daemon that ends first could not mount, and
         // says why.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            if (const std::optional<ChildRun> ended = daemon->ended()) {
-                daemon.reset();
-                GTEST_SKIP() << "the FUSE file system could not be mounted (exit status " << ended->status
-                             << "): " << ended->err;
-            }
-            struct stat mounted {};
-            if (stat(mountPoint.c_str(), &mounted) == 0 && mounted.st_dev != parent.st_dev) {
-                return;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                GTEST_SKIP() << "the FUSE file system was not mounted within 10 s";
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::optional<ChildRun> ended;
+        const bool mounted = waitUntil(
+            [&] {
+                struct stat mount {};
+                ended = daemon->ended();
+                return ended || (stat(mountPoint.c_str(), &mount) == 0 && mount.st_dev != parent.st_dev);
+            },
+            std::chrono::milliseconds(10));
+        if (ended) {
+            daemon.reset();
+            GTEST_SKIP() << "the FUSE file system could not be mounted (exit status " << ended->status
+                         << "): " << ended->err;
+        }
+        if (!mounted) {
+            GTEST_SKIP() << "the FUSE file system was not mounted within 10 s";
         }
     }
 

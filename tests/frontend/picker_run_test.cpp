@@ -110,9 +110,9 @@ TEST_F(PickerRun, EachBadSettingIsRefusedAtStartUp) {
     }
 }
 
-// A recording that cannot be written during the run ends it, said in one line, with status 2: a
+// A capture that cannot be written during the run ends it, said in one line, with status 2: a
 // capture past the file size limit (as on a full disk), console text on a full device.
-TEST_F(PickerRun, AFailedRecordingEndsTheRun) {
+TEST_F(PickerRun, AFailedCaptureEndsTheRun) {
     std::signal(SIGXFSZ, SIG_IGN); // kept by the child: a write past the limit fails instead
     std::vector<std::string> settings = kSettings;
     settings.push_back("CHIP8_CONSOLE_TEXT=");

@@ -98,7 +98,7 @@ protected:
         g_changes.clear();
         desktopSetCardFolder(card.c_str());
         desktopUseVirtualClock(true);
-        desktopRecordConsole(true);
+        desktopCaptureText(true);
         desktopSetFrameHook(applyChanges);
     }
 
@@ -129,7 +129,7 @@ protected:
     // The screens shown between the blank ones that each move and the end begin with.
     std::vector<std::string> screens() {
         std::vector<std::string> shown;
-        for (const ConsoleSnapshot& s : desktopConsoleSnapshots()) {
+        for (const TextCapture& s : desktopTextCaptures()) {
             if (s.text != kBlank) {
                 shown.push_back(s.text);
             }
@@ -232,7 +232,7 @@ TEST_P(PickerScenario, ShowsEachMoveAndChooses) {
     }
     EXPECT_EQ(screens(), expected);
     EXPECT_EQ(chosen, resolve(s.chosen, entries));
-    EXPECT_EQ(desktopConsoleSnapshots().back().text, kBlank) << "the picker ends on a cleared console";
+    EXPECT_EQ(desktopTextCaptures().back().text, kBlank) << "the picker ends on a cleared console";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PickerScenario, ::testing::ValuesIn(kScenarios));
@@ -258,7 +258,7 @@ TEST_F(Picker, HoldingADirectionMovesOnce) {
 TEST_F(Picker, MovesArePacedByTheConsoleClears) {
     makeThree();
     pick({"DDOWN", "DDOWN DUP", "A"});
-    const std::vector<ConsoleSnapshot>& shots = desktopConsoleSnapshots();
+    const std::vector<TextCapture>& shots = desktopTextCaptures();
     ASSERT_EQ(shots.size(), 6U);
     EXPECT_EQ(shots[0].frame, 1);
     EXPECT_EQ(shots[2].frame - shots[1].frame, 1);

@@ -20,14 +20,15 @@
 #include "presenter.h"
 #include "program_window.h"
 #include "runtime.h"
+#include "screen_geometry.h"
 #include "xserver.h"
 
 namespace {
 
 using Display = std::array<std::uint8_t, 64 * 32>;
 
-constexpr std::uint32_t kBackground = 0x28283C;
-constexpr std::uint32_t kLit = 0xFFFFC8;
+constexpr std::uint32_t kBackground = kBackgroundRgb;
+constexpr std::uint32_t kLit = kLitRgb;
 
 // The window and renderer that the program makes, after the platform layer has started, as the picker
 // starts it. With no display (SDL's dummy video driver, whose screen has one fixed size),
@@ -88,7 +89,7 @@ Picture expectedFrame(const Display& gfx, int width, int height) {
     const int halves = std::min(2 * width / kScreenWidth, 2 * height / kScreenHeight);
     const int left = (width - kScreenWidth * halves / 2) / 2;
     const int top = (height - kScreenHeight * halves / 2) / 2;
-    const int cell = 16 * halves / 2;
+    const int cell = kCellPixels * halves / 2;
     Picture picture{width, height,
                     std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), kBackground)};
     for (int cy = 0; cy < 32; ++cy) {
@@ -96,8 +97,8 @@ Picture expectedFrame(const Display& gfx, int width, int height) {
             if (gfx[static_cast<std::size_t>(cy * 64 + cx)] != 1) {
                 continue;
             }
-            const int x0 = left + (122 + 16 * cx) * halves / 2;
-            const int y0 = top + (84 + 16 * cy) * halves / 2;
+            const int x0 = left + (kCellsLeft + kCellPixels * cx) * halves / 2;
+            const int y0 = top + (kCellsTop + kCellPixels * cy) * halves / 2;
             for (int y = y0; y < y0 + cell; ++y) {
                 for (int x = x0; x < x0 + cell; ++x) {
                     picture.pixels[static_cast<std::size_t>(y * width + x)] = kLit;

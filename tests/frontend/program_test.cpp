@@ -4,6 +4,8 @@
 // it on the X server that tests/with-xvfb.sh starts, with no window manager, and read the screen back.
 #include "child_process.h"
 #include "picture.h"
+#include "screen_geometry.h"
+#include "wait_until.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint32_t kBackgroundRgb = 0x28283C;
-constexpr std::uint32_t kLitRgb = 0xFFFFC8;
 
 class Program : public testing::Test {
 protected:
@@ -103,6 +102,20 @@ std::pair<std::string, int> reportAfterLoading(const std::string& out) {
     return {first, count};
 }
 
+// Sends an end over and over, a millisecond apart, until `send` says the window it goes to is gone;
+// `sent` becomes true once one has gone.
+void sendUntilGone(const std::function<bool()>& send, bool& sent) {
+    waitUntil(
+        [&] {
+            if (!send()) {
+                return true;
+            }
+            sent = true;
+            return false;
+        },
+        std::chrono::milliseconds(1));
+}
+
 TEST_F(Program, RunsTheChosenRomAndQuitsOnPlus) {
     addRom("spin.ch8", {0x1200}); // jumps to itself
     const ChildRun outcome = run("2 A\n3\n10 PLUS\n", {"CHIP8_CAPTURE_FRAMES=exit", captureSettings()});
@@ -141,10 +154,7 @@ TEST_F(Program, AStopSignalInThePickerLoadsTheEntryNamedThen) {
     int signal = SIGHUP;
     ChildOptions options;
     options.whileRunning = [&](pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (readFile(console).empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        waitUntil([&] { return !readFile(console).empty(); }, std::chrono::milliseconds(1));
         kill(pid, signal);
     };
     const std::initializer_list<std::string> settings = {"CHIP8_CONSOLE_TEXT=" + console.string(),
@@ -268,16 +278,18 @@ std::size_t differing(const Picture& a, const Picture& b) {
 // Waits until `ready` holds for the screen and it shows the same picture twice, a tenth of a second
 // apart; gives up after ten seconds. Returns the last picture read.
 Picture settledScreen(const std::function<bool(const Picture&)>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     Picture before = readScreen();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Picture now = readScreen();
-        if ((ready(now) && now == before) || std::chrono::steady_clock::now() > deadline) {
-            return now;
-        }
-        before = std::move(now);
-    }
+    Picture now;
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = readScreen();
+            const bool settled = ready(now) && now == before;
+            before = now;
+            return settled;
+        },
+        std::chrono::milliseconds(0));
+    return now;
 }
 
 bool somethingShown(const Picture& screen) {
@@ -361,28 +373,27 @@ Picture part(const Picture& screen, int x, int y, int width, int height) {
 // Where F11 puts the window on a display of this size: 1280 x 720, or as large a window of that shape as
 // the display holds, centred.
 ShownWindow windowedPlace(int width, int height) {
-    int w = std::min(1280, width);
-    int h = w * 9 / 16;
+    int w = std::min(kScreenWidth, width);
+    int h = w * kScreenHeight / kScreenWidth;
     if (h > height) {
         h = height;
-        w = h * 16 / 9;
+        w = h * kScreenWidth / kScreenHeight;
     }
     return {0, (width - w) / 2, (height - h) / 2, w, h};
 }
 
 // The program's window once it has the given place; as it is after ten seconds otherwise.
 ShownWindow windowAt(const ShownWindow& place) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        const std::vector<ShownWindow> shown = shownWindows();
-        const ShownWindow window = shown.empty() ? ShownWindow{} : shown.back();
-        if ((window.x == place.x && window.y == place.y && window.width == place.width &&
-             window.height == place.height) ||
-            std::chrono::steady_clock::now() > deadline) {
-            return window;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ShownWindow window;
+    waitUntil(
+        [&] {
+            const std::vector<ShownWindow> shown = shownWindows();
+            window = shown.empty() ? ShownWindow{} : shown.back();
+            return window.x == place.x && window.y == place.y && window.width == place.width &&
+                   window.height == place.height;
+        },
+        std::chrono::milliseconds(20));
+    return window;
 }
 
 // Pixels of the screen outside the window's place that are not the root window's black.
@@ -400,11 +411,13 @@ int litOutside(const Picture& screen, const ShownWindow& place) {
 
 // The colour at the centre of the game's cell (x, y) in a picture of the game fitted to its size.
 std::uint32_t cellColour(const Picture& picture, int x, int y) {
-    const int width = std::min(picture.width, picture.height * 16 / 9);
-    const int height = width * 9 / 16;
+    const int width = std::min(picture.width, picture.height * kScreenWidth / kScreenHeight);
+    const int height = width * kScreenHeight / kScreenWidth;
     const int left = (picture.width - width) / 2;
     const int top = (picture.height - height) / 2;
-    return picture.at(left + (130 + 16 * x) * width / 1280, top + (92 + 16 * y) * height / 720);
+    const int centre = kCellPixels / 2;
+    return picture.at(left + (kCellsLeft + kCellPixels * x + centre) * width / kScreenWidth,
+                      top + (kCellsTop + kCellPixels * y + centre) * height / kScreenHeight);
 }
 
 // F11 in the game: a window of 1280 x 720 (smaller where the display is), then full screen again. The
@@ -467,12 +480,12 @@ TEST_F(ProgramOnX, F11PutsThePickerInAWindow) {
         window = windowAt(place);
         settledScreen(somethingShown);
         const fs::path before = newestCapture();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((newestCapture() == before || loadPicture(newestCapture()).width == 0) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        capture = newestCapture();
+        waitUntil(
+            [&] {
+                capture = newestCapture();
+                return capture != before && loadPicture(capture).width > 0;
+            },
+            std::chrono::milliseconds(20));
         screen = readScreen();
     });
     EXPECT_EQ(window.x, place.x);
@@ -514,11 +527,13 @@ TEST_F(ProgramOnX, KeysKeepTheirPlaceUnderAnotherLayout) {
         if (shown.empty()) {
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            sendKey(shown.back().id, XK_a, true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (!drawn(readScreen()) && std::chrono::steady_clock::now() < deadline);
+        waitUntil(
+            [&] {
+                sendKey(shown.back().id, XK_a, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return drawn(readScreen());
+            },
+            std::chrono::milliseconds(0));
         sendKey(shown.back().id, XK_a, false);
     });
     EXPECT_EQ(reportAfterLoading(outcome.out).first, "Error: Unknown opcode [0x000]: 0x801");
@@ -526,12 +541,8 @@ TEST_F(ProgramOnX, KeysKeepTheirPlaceUnderAnotherLayout) {
 
 // The window with this title, once it is there; 0 after ten seconds without.
 unsigned long windowOnceNamed(const std::string& title) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    unsigned long window = windowNamed(title);
-    while (window == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        window = windowNamed(title);
-    }
+    unsigned long window = 0;
+    waitUntil([&] { return (window = windowNamed(title)) != 0; }, std::chrono::milliseconds(20));
     return window;
 }
 
@@ -568,6 +579,45 @@ TEST_F(ProgramOnX, TheGamesWindowIsNamedAfterItsRom) {
     }
 }
 
+// A close or Escape that reaches the game's window before the game's loop begins, while main still
+// makes its renderer and loads the ROM (the window is untitled until the game's first present), ends
+// the game at its first pass, before the ROM's first word writes its error line. A run in which the
+// window was never seen untitled, as on a loaded machine, tested nothing and is made again.
+TEST_F(ProgramOnX, AnEndSentToTheGamesNewWindowEndsTheGameAtItsFirstPass) {
+    addRom("error.ch8", {0x0123});
+    const struct {
+        const char* name;
+        std::function<bool(unsigned long)> sendTo; // false once the window is gone
+    } ends[] = {
+        {"close", [](unsigned long window) { return closeWindow(window); }},
+        {"Escape", [](unsigned long window) { return pressKey(window, XK_Escape); }},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        bool sent = false;
+        ChildRun outcome;
+        for (int run = 0; run < 5 && !sent; ++run) {
+            outcome = runOnX("30 A\n31\n1800 QUIT\n", {}, [&] {
+                windowOnceNamed("chip8");
+                unsigned long game = 0;
+                const bool seen = waitUntil(
+                    [&] {
+                        const std::vector<ShownWindow> shown = shownWindows();
+                        game = shown.empty() || !windowTitle(shown.back().id).empty() ? 0 : shown.back().id;
+                        return game != 0;
+                    },
+                    std::chrono::milliseconds(1));
+                if (seen) {
+                    sendUntilGone([&] { return end.sendTo(game); }, sent);
+                }
+            });
+        }
+        ASSERT_TRUE(sent) << "the game's window was never seen untitled, 5 times";
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out.substr(0, 200), loaded("error.ch8", 2));
+    }
+}
+
 // The program under a window manager (tests/with-wm.sh starts openbox), which makes a window full
 // screen, or not, in its own time: after SDL has stopped waiting for it.
 class ProgramUnderAWindowManager : public ProgramOnX {
@@ -598,20 +648,21 @@ TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
 // The frame that the window manager put around the window, once `ready` holds for it and it has stayed
 // the same for a fifth of a second; as it is after ten seconds otherwise.
 ShownWindow frameOnceSettled(unsigned long window, const std::function<bool(const ShownWindow&)>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     ShownWindow before = topWindowOf(window);
+    ShownWindow now;
     int same = 0;
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const ShownWindow now = topWindowOf(window);
-        const bool unchanged = now.x == before.x && now.y == before.y && now.width == before.width &&
-                               now.height == before.height;
-        same = unchanged && ready(now) ? same + 1 : 0;
-        if (same == 10 || std::chrono::steady_clock::now() > deadline) {
-            return now;
-        }
-        before = now;
-    }
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            now = topWindowOf(window);
+            const bool unchanged = now.x == before.x && now.y == before.y && now.width == before.width &&
+                                   now.height == before.height;
+            same = unchanged && ready(now) ? same + 1 : 0;
+            before = now;
+            return same == 10;
+        },
+        std::chrono::milliseconds(0));
+    return now;
 }
 
 // Full screen under a window manager: the window without a frame, exactly over the screen.
@@ -693,7 +744,6 @@ TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstP
         for (int run = 0; run < kRuns && !sent; ++run) {
             outcome = runOnX("30 A\n31\n1800 QUIT\n", {"CHIP8_CONSOLE_TEXT=" + console.string()}, [&] {
                 const unsigned long picker = windowOnceNamed("chip8");
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 const auto frames = [&] {
                     const std::string text = readFile(console);
                     std::size_t count = 0;
@@ -703,14 +753,9 @@ TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstP
                     }
                     return count;
                 };
-                while (frames() < 2 && std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                waitUntil([&] { return frames() >= 2; }, std::chrono::milliseconds(1));
                 sent = end.once;
-                while (end.sendTo(picker) && std::chrono::steady_clock::now() < deadline) {
-                    sent = true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                sendUntilGone([&] { return end.sendTo(picker); }, sent);
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             });
         }
@@ -721,6 +766,24 @@ TEST_F(ProgramUnderAWindowManager, AnEndJustAfterTheChoiceEndsTheGameAtItsFirstP
 }
 
 } // namespace
+
+// The frames at the edges of what is shown: frame 0, before the first picture, is that picture; the
+// picker's cleared console is shown until the game's first present; the quit frame is captured, and
+// a frame after it is named as one the run ended before.
+TEST_F(Program, FramesAtTheEdgesAreThePicturesAroundThem) {
+    addRom("spin.ch8", {0x1200});
+    const ChildRun outcome =
+        run("2 A\n3\n40 QUIT\n", {"CHIP8_CAPTURE_FRAMES=0,1,3,40,41", captureSettings()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "chip8: the run ended before the capture of frame 41\n");
+    EXPECT_EQ(readFile(root / "frame-000000.png"), readFile(root / "frame-000001.png"));
+    const auto all = [](const Picture& picture, std::uint32_t rgb) {
+        return picture.width > 0 && std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                                                [rgb](std::uint32_t p) { return p == rgb; });
+    };
+    EXPECT_TRUE(all(loadPicture(root / "frame-000003.png"), 0)) << "the picker's cleared console";
+    EXPECT_TRUE(all(loadPicture(root / "frame-000040.png"), kBackgroundRgb)) << "the game's picture";
+}
 
 // Captures listed past the end of the run are named in one line, and the run keeps its status: a
 // scripted quit, and a ROM that does not load.

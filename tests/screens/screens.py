@@ -4,9 +4,9 @@
 The ROM (a ROM file, or assembly source for tools/chip8asm) is put alone on a card of its own as
 rom.ch8, and the program runs headless (SDL's dummy video driver) on the virtual clock with an input
 script in the desktop layer's format. The script chooses the ROM in the picker (`2 A` then `3`) and
-should end in QUIT. The program captures the screen at each frame asked for and at exit; each capture
-is read back cell by cell, `#` lit and `.` unlit, and a cell of any other colour is an error (a frame
-still in the picker, say).
+should end in QUIT. The program captures the screen at each frame asked for, whether or not the ROM
+drew in it, and at exit; each capture is read back cell by cell, `#` lit and `.` unlit, and a cell of
+any other colour is an error (a frame still in the picker, say).
 
   screens.py --rom ROM --script FILE [--frames 30,60]   prints the grids and the program's output
   screens.py [--rom ROM] CASE                          checks the case folder CASE

@@ -1,5 +1,7 @@
 #include "xserver.h"
 
+#include "wait_until.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -97,6 +99,8 @@ std::vector<ShownWindow> shownWindows() {
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
+    // A window may go between the query and the look at it.
+    const auto previous = XSetErrorHandler(countError);
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes a{};
@@ -106,6 +110,8 @@ std::vector<ShownWindow> shownWindows() {
         }
         XFree(children);
     }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return shown;
 }
@@ -187,10 +193,7 @@ void coverForAMoment(int x, int y, int width, int height) {
 }
 
 bool windowManagerMapsWindows() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!windowManagerRuns() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    waitUntil(windowManagerRuns, std::chrono::milliseconds(20));
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return false;
@@ -201,26 +204,29 @@ bool windowManagerMapsWindows() {
     const Window probe =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, BlackPixel(display, 0));
     const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    bool managed = false;
-    for (int tries = 0; !managed && std::chrono::steady_clock::now() < deadline; ++tries) {
-        if (tries % 25 == 0) {
-            XMapWindow(display, probe);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        XWindowAttributes a{};
-        managed = XGetWindowAttributes(display, probe, &a) != 0 && a.map_state == IsViewable &&
-                  XGetWindowProperty(display, probe, wmState, 0, 2, False, wmState, &type, &format, &count,
-                                     &after, &data) == Success &&
-                  type == wmState;
-        if (data != nullptr) {
-            XFree(data);
-        }
-    }
+    int tries = 0;
+    const bool managed = waitUntil(
+        [&] {
+            if (tries++ % 25 == 0) {
+                XMapWindow(display, probe);
+                XSync(display, False);
+            }
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            XWindowAttributes a{};
+            const bool shown = XGetWindowAttributes(display, probe, &a) != 0 && a.map_state == IsViewable &&
+                               XGetWindowProperty(display, probe, wmState, 0, 2, False, wmState, &type,
+                                                  &format, &count, &after, &data) == Success &&
+                               type == wmState;
+            if (data != nullptr) {
+                XFree(data);
+            }
+            return shown;
+        },
+        std::chrono::milliseconds(20));
     XDestroyWindow(display, probe);
     XCloseDisplay(display);
     return managed;

@@ -38,10 +38,10 @@ bool windowManagerRuns();
 // then destroyed, so that what it covered is exposed.
 void coverForAMoment(int x, int y, int width, int height);
 
-// Waits, ten seconds at most, until a window manager runs and manages the windows asked to be shown: a
-// window of its own is shown by it and taken down again. A manager that has just taken the root window
-// may still drop the requests that come before its own start is over, and a program that then waits
-// for its window to be shown (as SDL does) waits for ever.
+// Waits, ten seconds at most for each, until a window manager runs and manages the windows asked to be
+// shown: a window of its own is shown by it and taken down again. A manager that has just taken the
+// root window may still drop the requests that come before its own start is over, and a program that
+// then waits for its window to be shown (as SDL does) waits for ever.
 bool windowManagerMapsWindows();
 
 // The key that types this X keysym pressed down, or let go, in the window, as its client would get it

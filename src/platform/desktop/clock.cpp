@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-std::int64_t g_virtualNow = 0;
+std::int64_t g_quietScansTaken = 0;
 ClockState g_clock;
 
 namespace {
@@ -39,8 +39,8 @@ std::int64_t realNow() {
     return host - g_clock.realOrigin;
 }
 
-std::int64_t quietScansTaken() {
-    return (g_virtualNow - g_clock.quietFrom) / kScanStepNs;
+std::int64_t virtualNow() {
+    return g_clock.virtualFrom + g_quietScansTaken * kScanStepNs;
 }
 
 // The scans after the one at `now`, a scan's cost apart, that come before the deadline.
@@ -52,15 +52,14 @@ std::int64_t scansBefore(std::int64_t now, std::int64_t deadline) {
 // among quiet scans only in a run that goes past them, where they are whole milliseconds after the
 // last one made.
 void endQuietRun() {
-    if (settings().virtualClock && quietScansTaken() > 0) {
-        g_clock.lastRefresh += (g_virtualNow - g_clock.lastRefresh) / kRefreshNs * kRefreshNs;
+    if (settings().virtualClock) {
+        const std::int64_t now = virtualNow();
+        if (g_quietScansTaken > 0) {
+            g_clock.lastRefresh += (now - g_clock.lastRefresh) / kRefreshNs * kRefreshNs;
+        }
+        g_clock.virtualFrom = now;
     }
-    g_clock.quietFrom = g_clock.quietUntil = g_virtualNow;
-}
-
-void startQuietRun(std::int64_t scans) {
-    g_clock.quietFrom = g_virtualNow;
-    g_clock.quietUntil = g_virtualNow + scans * kScanStepNs;
+    g_quietScansTaken = g_clock.quietRunScans = 0;
 }
 
 // The quiet scans on the virtual clock after a full scan at now. While the last refresh was in an
@@ -75,21 +74,8 @@ std::int64_t virtualQuietScans(std::int64_t now) {
     return scansBefore(now, frameStart(frameAt(now) + 1)) + 1;
 }
 
-bool pumpDue() {
-    if (!settings().virtualClock) {
-        return true; // the refreshes are a millisecond apart already
-    }
-    const std::int64_t host = hostNow();
-    if (g_clock.pumped && host - g_clock.lastPump < kRefreshNs) {
-        return false;
-    }
-    g_clock.pumped = true;
-    g_clock.lastPump = host;
-    return true;
-}
-
-// The one place that decides what is due at a time; the pump, which follows the host's clock, only
-// where a refresh is.
+// The one place that decides what is due at a time; the pump, which follows the host's clock, is
+// clockPumpDue's.
 ClockDue dueAt(std::int64_t now) {
     const std::int64_t quitFrame = settings().script.quitFrame;
     ClockDue due{};
@@ -102,24 +88,33 @@ ClockDue dueAt(std::int64_t now) {
 } // namespace
 
 std::int64_t clockNow() {
-    return settings().virtualClock ? g_virtualNow : realNow();
+    return settings().virtualClock ? virtualNow() : realNow();
 }
 
 ClockDue clockDue() {
     return dueAt(clockNow());
 }
 
+bool clockPumpDue() {
+    const std::int64_t host = hostNow();
+    if (g_clock.pumped && host - g_clock.lastPump < kRefreshNs) {
+        return false;
+    }
+    g_clock.pumped = true;
+    g_clock.lastPump = host;
+    return true;
+}
+
 ClockDue clockScan() {
     const bool virtualClock = settings().virtualClock;
     std::int64_t now = 0;
     std::int64_t callsToSkip = 0;
+    // This scan and the quiet ones since the last reading, as the pace of the calls.
+    const std::int64_t calls = g_quietScansTaken + 1;
+    endQuietRun();
     if (virtualClock) {
-        endQuietRun();
-        now = g_virtualNow += kScanStepNs;
+        now = g_clock.virtualFrom += kScanStepNs;
     } else {
-        // This scan and the quiet ones since the last reading, as the pace of the calls.
-        const std::int64_t calls = quietScansTaken() + 1;
-        g_virtualNow = 0;
         now = realNow();
         const std::int64_t elapsed = now - g_clock.lastReading;
         callsToSkip = elapsed > 0 ? std::min(calls * kReadingEveryNs / elapsed, kMostCallsSkipped) : 0;
@@ -129,14 +124,14 @@ ClockDue clockScan() {
     if (due.refresh) {
         g_clock.refreshed = true;
         g_clock.lastRefresh = now;
-        due.pump = pumpDue();
+        due.pump = clockPumpDue();
     }
-    startQuietRun(due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip);
+    g_clock.quietRunScans = due.quit ? 0 : virtualClock ? virtualQuietScans(now) : callsToSkip;
     return due;
 }
 
 void clockEndQuiet() {
-    g_clock.quietUntil = g_virtualNow;
+    g_clock.quietRunScans = g_quietScansTaken;
 }
 
 std::int64_t clockNextTick() {
@@ -154,13 +149,13 @@ std::int64_t clockNextTick() {
     endQuietRun();
     // A frame that ends once the script's quit frame has come, the present of a pass begun before it
     // (on the real clock, late) or the picker's last clear, ends as that frame, at once: nothing is
-    // shown or recorded for a frame after it.
+    // shown or captured for a frame after it.
     const std::int64_t quitFrame = settings().script.quitFrame;
     if (quitFrame >= 0 && frame > quitFrame) {
         return quitFrame;
     }
     if (virtualClock) {
-        g_virtualNow = g_clock.quietFrom = g_clock.quietUntil = at;
+        g_clock.virtualFrom = at;
         return frame;
     }
     const std::int64_t absolute = g_clock.realOrigin + at;

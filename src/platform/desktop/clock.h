@@ -4,10 +4,10 @@
 //
 // Most scans are quiet: after a full scan the clock works out the scans that can find nothing new, and
 // before they are over no reading of the host's clock, no refresh of the controls, no new frame and
-// no script quit is due. A quiet scan only moves the virtual clock on by its cost, up to the quiet
-// run's end; a loop check then has only the stop signal to look at. The controller ends them early at a
-// scan that found buttons newly down, which the quiet scans would go on reporting, or a request to
-// quit, which the next loop check is to see at once.
+// no script quit is due. A quiet scan only counts itself, up to the quiet run's end (on the virtual
+// clock, each moves the time on by its cost); a loop check then has only the stop signal to look at. The
+// controller ends them early at a scan that found buttons newly down, which the quiet scans would go on
+// reporting, or a request to quit, which the next loop check is to see at once.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +21,21 @@ inline std::int64_t frameAt(std::int64_t ns) {
     return ns * kFramesPerSecond / kNsPerSecond;
 }
 
-// The virtual clock's time, which each scan moves on by its cost. On the real clock, where it tells no
-// time, it counts the scans from 0 at each full scan: asking which clock runs would cost every pass
-// more. Beside the rest of the clock's state rather than in it: the loops inline the quiet scan, and a
-// field of the struct there has the compiler keep the struct's address in a register that the
-// instruction's dispatch needs, which makes every pass slower.
-extern std::int64_t g_virtualNow;
+// The quiet scans taken since the last full scan or tick, on either clock: on the virtual clock each
+// moves the time on by its cost from the time of that scan or tick; on the real clock they are the pace
+// of the calls between two readings of the host's clock. Beside the rest of the clock's state rather
+// than in it: the loops inline the quiet scan, and a field of the struct there has the compiler keep
+// the struct's address in a register that the instruction's dispatch needs, which makes every pass
+// slower.
+extern std::int64_t g_quietScansTaken;
 
 // The rest of the clock's state. Only clock.cpp and the quiet scans below touch it.
 struct ClockState {
-    // The quiet run that the last full scan started: from the time of that scan to the time of its last
-    // quiet scan, or to the time it was ended at.
-    std::int64_t quietFrom = 0;
-    std::int64_t quietUntil = 0;
+    // The virtual clock's time at the last full scan or tick, where g_quietScansTaken counts from.
+    std::int64_t virtualFrom = 0;
+    // The quiet scans in the run that the last full scan started: it ends when g_quietScansTaken comes
+    // to them, or earlier at the count it has.
+    std::int64_t quietRunScans = 0;
 
     bool realStarted = false;
     std::int64_t realOrigin = 0;  // the host's time at the real clock's 0
@@ -50,13 +52,13 @@ extern ClockState g_clock;
 
 // Inline, as every pass asks.
 inline bool clockQuiet() {
-    return g_virtualNow != g_clock.quietUntil;
+    return g_quietScansTaken != g_clock.quietRunScans;
 }
 inline bool clockQuietScan() {
-    if (g_virtualNow == g_clock.quietUntil) {
+    if (g_quietScansTaken == g_clock.quietRunScans) {
         return false;
     }
-    g_virtualNow += kScanStepNs;
+    ++g_quietScansTaken;
     return true;
 }
 
@@ -69,8 +71,7 @@ struct ClockDue {
     // The controls are to be read afresh: at the first scan, then at the first a millisecond or more
     // after the last refresh.
     bool refresh;
-    // SDL's events are to be pumped before the refresh. They come in real time, so on the virtual clock
-    // too at most once a millisecond of the host's clock.
+    // SDL's events are to be pumped before the refresh, as clockPumpDue says.
     bool pump;
     // The script's quit frame has come.
     bool quit;
@@ -78,6 +79,10 @@ struct ClockDue {
 
 // What the loop check is to do now.
 ClockDue clockDue();
+
+// Whether SDL's events are to be pumped now, by a full scan or loop check: they come in real time, so
+// on either clock at most once a millisecond of the host's clock, whichever asks.
+bool clockPumpDue();
 
 // A full scan: moves the virtual clock on by a scan's cost (10 µs) or reads the host's clock, and
 // starts the quiet scans that follow. On the virtual clock they last until the first refresh in a

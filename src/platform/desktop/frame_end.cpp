@@ -1,8 +1,8 @@
 #include "frame_end.h"
 
+#include "capture.h"
 #include "clock.h"
 #include "controller.h"
-#include "recorder.h"
 #include "testing.h"
 #include "windows.h"
 
@@ -23,7 +23,7 @@ void endFrame(SDL_Window* window, const TextConsole* console) {
     startControllers(); // in what would be the wait for the tick
     const std::int64_t frame = clockNextTick();
     pumpEvents();
-    recordFrame(frame, shown, console);
+    captureFrame(frame, shown, console);
     if (g_frameHook != nullptr) {
         g_frameHook(frame);
     }

@@ -8,7 +8,7 @@ struct SDL_Window;
 struct TextConsole;
 
 // Puts the window in its place, waits for the next tick of the 60 Hz grid, handles SDL's pending
-// events, then hands what was shown to the recorder: the picture of `window`, the window shown (null
+// events, then hands what was shown to the captures: the picture of `window`, the window shown (null
 // when there is none), and `console`, the picker's console while it is up (else null).
 void endFrame(SDL_Window* window, const TextConsole* console);
 

@@ -2,16 +2,18 @@
 // header's order, as calls into the layer's units.
 #include "runtime.h"
 
+#include "capture.h"
 #include "clock.h"
 #include "controller.h"
 #include "frame_end.h"
 #include "picker_window.h"
-#include "recorder.h"
 #include "settings.h"
 #include "start.h"
 #include "windows.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,11 +21,26 @@ namespace {
 [[gnu::noinline]] bool loopGoesOn() {
     static bool ended = false;
     layerStart();
-    const bool scriptEnded = clockDue().quit;
-    if (quitRequested() || stopSignalled() || scriptEnded) {
+    // A close or Escape may be waiting since the last pump: the game's window, for one, gets them while
+    // main makes its renderer and loads the ROM, and its first pass is to see them before any instruction.
+    if (clockPumpDue()) {
+        pumpEvents();
+    }
+    static std::int64_t lastSeen = 0; // the frame of the last full loop check
+    const ClockDue due = clockDue();
+    const bool ends = quitRequested() || stopSignalled() || due.quit;
+    // A frame that passes with nothing drawn is captured all the same, as the picture still shown, by
+    // the check after the first one that saw it: the check just after a frame's end, as each of the
+    // picker's passes has, leaves the frames that passed meanwhile to the next frame's end, and the scan
+    // after it does not wait on their writing. None after the script's quit frame.
+    captureFramesTo(due.quit ? settings().script.quitFrame
+                    : ends   ? due.frame
+                             : std::min(due.frame, lastSeen));
+    lastSeen = due.frame;
+    if (ends) {
         if (!ended) {
             ended = true;
-            recordExit();
+            captureExit();
         }
         return false;
     }

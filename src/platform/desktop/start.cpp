@@ -1,6 +1,6 @@
 #include "start.h"
 
-#include "recorder.h"
+#include "capture.h"
 #include "settings.h"
 
 #include <fcntl.h>
@@ -58,7 +58,7 @@ void layerStart() {
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     settings();
     installSignalHandlers();
-    std::atexit(recordExit);
+    std::atexit(captureExit);
 }
 
 bool stopSignalled() {

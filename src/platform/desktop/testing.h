@@ -1,5 +1,5 @@
 // What the layer's tests, and the benchmarks, reach into: the settings set in-process, the end of each
-// displayed frame, and the picker console's text, shown and recorded.
+// displayed frame, and the picker console's text, shown and captured.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +12,18 @@ void desktopUseVirtualClock(bool on);
 // the script it had and returns false.
 bool desktopSetInputScript(const char* text);
 
-// Called at the end of every displayed frame with its frame number, after the recorder.
+// Called at the end of every displayed frame with its frame number, after its captures.
 void desktopSetFrameHook(void (*hook)(std::int64_t frame));
 
 // The console's text grid, as in the console text capture: 45 lines, each without its trailing
 // blanks, a byte shown as a box written as "\u25a1".
 std::string desktopConsoleText();
 
-struct ConsoleSnapshot {
+struct TextCapture {
     std::int64_t frame;
     std::string text;
 };
-// While on, every console text shown at a vertical sync that differs from the previous one is kept.
-void desktopRecordConsole(bool on);
-const std::vector<ConsoleSnapshot>& desktopConsoleSnapshots();
+// While on, every console text shown at the end of a displayed frame that differs from the previous
+// one is kept.
+void desktopCaptureText(bool on);
+const std::vector<TextCapture>& desktopTextCaptures();

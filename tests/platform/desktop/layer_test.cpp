@@ -201,42 +201,92 @@ TEST(Scans, EveryScanOnTheVirtualClockFollowsTheRefreshRule) {
     }
 }
 
+// The time this thread has run on a core: unlike the host's clock, it stands still while the thread
+// waits for one, as it does on a loaded machine.
+std::int64_t cpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
 // On the real clock a tight loop of scans reads the host's clock only now and then, yet a change of
-// the buttons still shows soon: about a millisecond late, bounded here by three frames so that a busy
-// machine cannot fail it (the virtual clock's test checks the millisecond exactly). A is held from
-// frame 1 (16.67 ms) on.
+// the buttons still shows soon: about a millisecond of scanning late, bounded here by three frames (the
+// virtual clock's test checks the millisecond exactly). Counted in the time the test ran, from the
+// last look at the clock before the press: a loaded machine may keep it from a core for longer. A is
+// held from frame 1 (16.67 ms) on.
 TEST(Scans, RealClockStillRefreshesAboutEveryMillisecond) {
     desktopUseVirtualClock(false);
     ASSERT_TRUE(desktopSetInputScript("0\n1 A\n"));
     const std::int64_t pressedAt = frameStartNs(1);
     std::int64_t now = 0;
+    std::int64_t ranBeforePress = cpuNs();
     while (hidKeysHeld(CONTROLLER_P1_AUTO) == 0 && now < 1'000'000'000) {
         for (int i = 0; i < 1000 && hidKeysHeld(CONTROLLER_P1_AUTO) == 0; ++i) {
             hidScanInput();
         }
         now = clockNow();
+        if (now < pressedAt) {
+            ranBeforePress = cpuNs();
+        }
     }
+    const std::int64_t ranSincePress = cpuNs() - ranBeforePress;
     EXPECT_EQ(hidKeysHeld(CONTROLLER_P1_AUTO), KEY_A);
     EXPECT_GE(now, pressedAt);
-    EXPECT_LT(now, pressedAt + 50'000'000) << "seen " << (now - pressedAt) / 1000 << " us after the press";
+    EXPECT_LT(ranSincePress, 50'000'000) << "seen after " << ranSincePress / 1000 << " us of scanning";
 }
+
+std::int64_t g_firstFrame = 0;
 
 // Start-up may take many frames' time (the display opened, the font drawn) between the first reading
 // of the clock and the first frame shown; frames count from that frame, so a press scripted for the
-// picker's first frames is still seen.
+// picker's first frames is still seen. A is held in frame 2 alone, where a full scan after its first
+// millisecond must refresh the controls. A run in which the test ran for less than half a millisecond
+// there, as on a loaded machine, tested nothing and is made again.
 TEST(Scans, StartUpTimeCostsTheScriptNoFrames) {
-    desktopUseVirtualClock(false);
-    ASSERT_TRUE(desktopSetInputScript("0\n2 A\n3\n"));
-    hidScanInput();
-    usleep(300'000); // eighteen frames
-    gfxWaitForVsync();
-    EXPECT_EQ(frameAt(clockNow()), 1);
-    std::uint64_t seen = 0;
-    while (frameAt(clockNow()) < 4) {
-        hidScanInput();
-        seen |= hidKeysHeld(CONTROLLER_P1_AUTO);
+    constexpr int kRuns = 10;
+    constexpr int kTestedNothing = 3;
+    for (int run = 0; run < kRuns; ++run) {
+        const ChildRun outcome = runInChild([] {
+            desktopUseVirtualClock(false);
+            desktopSetInputScript("0\n2 A\n3\n");
+            desktopSetFrameHook(
+                [](std::int64_t frame) { g_firstFrame = g_firstFrame == 0 ? frame : g_firstFrame; });
+            hidScanInput();
+            usleep(300'000); // eighteen frames
+            gfxWaitForVsync();
+            if (g_firstFrame != 1) {
+                std::fprintf(stderr, "the first frame shown is frame %lld\n",
+                             static_cast<long long>(g_firstFrame));
+                return 1;
+            }
+            gfxWaitForVsync(); // to the start of frame 2, as the picker's loop waits for each frame
+            std::uint64_t seen = 0;
+            std::int64_t ranInFrame2 = 0;
+            std::int64_t now = clockNow();
+            std::int64_t ran = cpuNs();
+            while (frameAt(now) < 4) {
+                hidScanInput();
+                seen |= hidKeysHeld(CONTROLLER_P1_AUTO);
+                const std::int64_t later = clockNow();
+                const std::int64_t ranLater = cpuNs();
+                if (now >= frameStartNs(2) + 1'000'000 && later < frameStartNs(3)) {
+                    ranInFrame2 += ranLater - ran;
+                }
+                now = later;
+                ran = ranLater;
+            }
+            if (ranInFrame2 < 500'000) {
+                return kTestedNothing;
+            }
+            std::fprintf(stderr, "seen 0x%llx\n", static_cast<unsigned long long>(seen));
+            return seen == KEY_A ? 0 : 2;
+        });
+        if (!outcome.exited || outcome.status != kTestedNothing) {
+            EXPECT_TRUE(outcome.exited && outcome.status == 0) << outcome.err;
+            return;
+        }
     }
-    EXPECT_EQ(seen, KEY_A);
+    FAIL() << "the test ran too little in frame 2 to see A, " << kRuns << " times";
 }
 
 TEST(InputScript, BadLinesAreNamed) {
@@ -397,14 +447,14 @@ TEST(LoopCheck, EndsAfterACloseRequest) {
 }
 
 // Between the loop check's full looks the layer counts quiet scans; whatever ends the loop is still
-// seen at the first check after it: a quit event at the pass after the scan that pumps it, a stop
+// seen at the first check after it: a quit event waiting at the first check, which pumps it, a stop
 // signal at the next check, the script's quit frame at the first pass in that frame (33.34 ms: pass
 // 3335, one scan of 10 us a pass), also when the scans that led into it came without checks.
 TEST(LoopCheck, SeesTheEndAtTheFirstPassAfterIt) {
     const struct {
         const char* way;
         int endsAtPass;
-    } cases[] = {{"quit event", 2},
+    } cases[] = {{"quit event", 1},
                  {"SIGTERM after 50 passes", 51},
                  {"script quit at frame 2", 3335},
                  {"script quit at frame 2, after 3350 scans alone", 1}};
@@ -461,9 +511,9 @@ TEST(Stdout, GoesToTheConsoleUntilGfxExit) {
     std::fclose(file);
 }
 
-// A frame of red in the window, presented as main presents its frames.
-void presentRed(SDL_Renderer* renderer) {
-    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+// A frame of one colour in the window, presented as main presents its frames.
+void presentColour(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    SDL_SetRenderDrawColor(renderer, r, g, b, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     afterPresent(renderer);
@@ -491,7 +541,7 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
     SDL_Init(0x7231);
     {
         const ProgramWindow main;
-        presentRed(main.renderer);
+        presentColour(main.renderer, 255, 0, 0);
     }
     SDL_Quit();
     std::raise(SIGTERM);
@@ -516,10 +566,10 @@ TEST(Captures, ChosenFramesAndTheLastPictureAtExit) {
 
 std::int64_t g_lastFrame = 0;
 
-// A scripted quit at frame 2: nothing is recorded for a frame after it, neither for a frame that ends
+// A scripted quit at frame 2: nothing is captured for a frame after it, neither for a frame that ends
 // late on the real clock (a present in a pass begun before the quit frame and come after it) nor for
 // one that ends after the quit on the virtual clock (as the picker's last clear does).
-TEST(Captures, NoFrameAfterTheQuitFrameIsRecorded) {
+TEST(Captures, NoFrameAfterTheQuitFrameIsCaptured) {
     for (const bool virtualClock : {false, true}) {
         const TempFolder folder("captures");
         const ChildRun run = runInChild([&folder, virtualClock] {
@@ -539,10 +589,38 @@ TEST(Captures, NoFrameAfterTheQuitFrameIsRecorded) {
             return static_cast<int>(g_lastFrame);
         });
         const char* clock = virtualClock ? "virtual clock" : "real clock";
-        EXPECT_TRUE(run.exited && run.status == 2) << clock << ": the last frame recorded";
+        EXPECT_TRUE(run.exited && run.status == 2) << clock << ": the last frame ended";
         EXPECT_TRUE(fs::exists(folder / "frame-000002.png")) << clock;
         EXPECT_FALSE(fs::exists(folder / "frame-000003.png")) << clock;
         EXPECT_FALSE(fs::exists(folder / "frame-000004.png")) << clock;
+    }
+}
+
+// A frame in which nothing is presented is captured as the picture still shown, once the clock comes
+// to it, and not first at the next present, on both clocks: red is presented at frame 1 and blue once
+// the passes have come to frame 4; frame 3 holds red, written before blue came.
+TEST(Captures, AFrameWithNothingPresentedHoldsThePictureStillShown) {
+    for (const bool virtualClock : {false, true}) {
+        SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
+        const TempFolder folder("captures");
+        const ChildRun run = runInChild([&folder, virtualClock] {
+            setenv("CHIP8_CAPTURE_FRAMES", "3,exit", 1);
+            setenv("CHIP8_CAPTURE_DIR", folder.path().c_str(), 1);
+            desktopUseVirtualClock(virtualClock);
+            SDL_Init(0x7231);
+            const ProgramWindow main;
+            presentColour(main.renderer, 255, 0, 0);
+            while (appletMainLoop() && frameAt(clockNow()) < 4) {
+                hidScanInput();
+            }
+            const bool writtenBeforeBlue = fs::exists(folder / "frame-000003.png");
+            presentColour(main.renderer, 0, 0, 255);
+            std::raise(SIGTERM);
+            return writtenBeforeBlue && !appletMainLoop() ? 0 : 1;
+        });
+        EXPECT_TRUE(run.exited && run.status == 0) << run.err;
+        EXPECT_EQ(loadPicture(folder / "frame-000003.png").at(512, 384), 0xff0000U);
+        EXPECT_EQ(loadPicture(folder / "exit.png").at(512, 384), 0x0000ffU);
     }
 }
 
@@ -613,7 +691,7 @@ TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
 
     std::optional<ProgramWindow> shown;
     shown.emplace();
-    presentRed(shown->renderer);
+    presentColour(shown->renderer, 255, 0, 0);
     EXPECT_EQ(place(shown->window), "1024 x 768 full screen");
     afterPress(shown->renderer, false);
     EXPECT_EQ(place(shown->window), "1024 x 576");
@@ -623,7 +701,7 @@ TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
     EXPECT_EQ(place(shown->window), "1024 x 576") << "a repeat";
 
     shown.emplace();
-    presentRed(shown->renderer);
+    presentColour(shown->renderer, 255, 0, 0);
     EXPECT_EQ(place(shown->window), "1024 x 576");
     afterPress(shown->renderer, false);
     EXPECT_EQ(place(shown->window), "1024 x 768 full screen");

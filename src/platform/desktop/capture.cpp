@@ -1,4 +1,4 @@
-#include "recorder.h"
+#include "capture.h"
 
 #include "console.h"
 #include "output.h"
@@ -21,15 +21,15 @@
 namespace {
 
 std::size_t g_nextCapture = 0;
-bool g_framesRecorded = false;
-SDL_Surface* g_lastShown = nullptr;
+bool g_framesEnded = false;
+SDL_Surface* g_lastShown = nullptr; // a copy of the picture shown last, while a capture may need it
 bool g_shownSinceExitCapture = false;
 
-bool g_recordingConsole = false;
-std::vector<ConsoleSnapshot> g_snapshots;
+bool g_keepingText = false;
+std::vector<TextCapture> g_textCaptures;
 std::string g_lastText;
 
-// A recording that cannot be written ends the run: what it was asked to record would be missing.
+// A capture that cannot be written ends the run: what it was asked to capture would be missing.
 // The program's own lines so far are kept; nothing else is torn down, as the process ends here.
 [[noreturn]] void failRun(const std::string& line) {
     std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
@@ -107,28 +107,37 @@ void keep(SDL_Surface* shown) {
     SDL_UnlockSurface(shown);
 }
 
-void recordPicture(std::int64_t frame, SDL_Surface* shown) {
-    const Settings& s = settings();
-    g_framesRecorded = true;
-    while (g_nextCapture < s.captureFrames.size() && s.captureFrames[g_nextCapture] <= frame) {
+bool framesLeft() {
+    return g_nextCapture < settings().captureFrames.size();
+}
+
+// Writes the listed frames up to `frame` that are still to be written, as the picture shown last.
+void saveFramesTo(std::int64_t frame) {
+    const std::vector<std::int64_t>& frames = settings().captureFrames;
+    while (g_lastShown != nullptr && g_nextCapture < frames.size() && frames[g_nextCapture] <= frame) {
         char name[32];
-        std::snprintf(name, sizeof name, "frame-%06lld.png",
-                      static_cast<long long>(s.captureFrames[g_nextCapture]));
-        if (shown != nullptr) {
-            save(shown, name);
-        }
+        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames[g_nextCapture]));
+        save(g_lastShown, name);
         ++g_nextCapture;
-    }
-    if (s.captureAtExit && shown != nullptr) {
-        keep(shown);
-        g_shownSinceExitCapture = true;
     }
 }
 
-// The console's text, when it changed since the last one recorded.
-void recordConsole(std::int64_t frame, const TextConsole* console) {
+// The frames before this one showed the picture before it; this frame and those after it, until the
+// next, show this one. Frames before the first picture are written as the first.
+void capturePicture(std::int64_t frame, SDL_Surface* shown) {
+    g_framesEnded = true;
+    saveFramesTo(frame - 1);
+    if (shown != nullptr && (framesLeft() || settings().captureAtExit)) {
+        keep(shown);
+        g_shownSinceExitCapture = true;
+    }
+    saveFramesTo(frame);
+}
+
+// The console's text, when it changed since the last one captured.
+void captureText(std::int64_t frame, const TextConsole* console) {
     std::FILE* file = settings().consoleText;
-    if (console == nullptr || (!g_recordingConsole && file == nullptr)) {
+    if (console == nullptr || (!g_keepingText && file == nullptr)) {
         return;
     }
     std::string text = console->Text();
@@ -142,8 +151,8 @@ void recordConsole(std::int64_t frame, const TextConsole* console) {
         failRun("cannot write the console text to " + settings().consoleTextPath + ": " +
                 std::strerror(errno));
     }
-    if (g_recordingConsole) {
-        g_snapshots.push_back({frame, std::move(text)});
+    if (g_keepingText) {
+        g_textCaptures.push_back({frame, std::move(text)});
     }
 }
 
@@ -151,7 +160,7 @@ void recordConsole(std::int64_t frame, const TextConsole* console) {
 // has already said why in a line of its own.
 void reportMissedCaptures() {
     const std::vector<std::int64_t>& frames = settings().captureFrames;
-    if (!g_framesRecorded || g_nextCapture >= frames.size()) {
+    if (!g_framesEnded || g_nextCapture >= frames.size()) {
         return;
     }
     std::string list;
@@ -169,23 +178,27 @@ void reportMissedCaptures() {
 
 } // namespace
 
-void recordFrame(std::int64_t frame, SDL_Surface* shown, const TextConsole* console) {
-    recordPicture(frame, shown);
-    recordConsole(frame, console);
+void captureFrame(std::int64_t frame, SDL_Surface* shown, const TextConsole* console) {
+    capturePicture(frame, shown);
+    captureText(frame, console);
 }
 
-void recordExit() {
-    if (g_lastShown != nullptr && g_shownSinceExitCapture) {
+void captureFramesTo(std::int64_t frame) {
+    saveFramesTo(frame);
+}
+
+void captureExit() {
+    if (g_lastShown != nullptr && g_shownSinceExitCapture && settings().captureAtExit) {
         save(g_lastShown, "exit.png");
         g_shownSinceExitCapture = false;
     }
     reportMissedCaptures();
 }
 
-void desktopRecordConsole(bool on) {
-    g_recordingConsole = on;
+void desktopCaptureText(bool on) {
+    g_keepingText = on;
 }
 
-const std::vector<ConsoleSnapshot>& desktopConsoleSnapshots() {
-    return g_snapshots;
+const std::vector<TextCapture>& desktopTextCaptures() {
+    return g_textCaptures;
 }
