@@ -6,7 +6,9 @@
 #include "console.h"
 #include "exit_status.h"
 #include "fitted.h"
+#include "font_file.h"
 #include "fullscreen.h"
+#include "settings.h"
 #include "testing.h"
 #include "title.h"
 
@@ -33,11 +35,10 @@ FILE* g_consoleOut = nullptr;
 FILE* g_savedStdout = nullptr;
 
 // The one way the picker's start fails: one line on standard error, and the end of the program.
-[[noreturn]] void failToStart(const std::string& line) {
+[[noreturn]] void failToStart(const std::string& line, int status = kExitNoScreen) {
     std::fprintf(stderr, "chip8: %s\n", line.c_str());
-    dropCanvas();
     SDL_Quit();
-    std::exit(kExitNoScreen);
+    std::exit(status);
 }
 
 [[noreturn]] void failWithSdlError(const char* what) {
@@ -85,6 +86,23 @@ bool pictureNeeded(const SDL_Surface* shown) {
     return g_framebufferChanged || shown->userdata != &g_canvas || pictureKept();
 }
 
+// A font that cannot be read is refused as a bad setting is; it is read before SDL starts, so that the
+// refusal needs no display.
+void makeCanvasOnce() {
+    if (g_canvas.framebuffer != nullptr) {
+        return;
+    }
+    ConsoleFont font;
+    std::string error;
+    if (!readConsoleFont(settings().consoleFont, font, error)) {
+        failToStart(error, kExitAutomation);
+    }
+    if (!makeCanvas(font, g_canvas, error)) {
+        failToStart(error);
+    }
+    g_framebufferChanged = true;
+}
+
 ssize_t writeToConsole(void*, const char* bytes, size_t count) {
     g_console.text.Write(bytes, count);
     return static_cast<ssize_t>(count);
@@ -105,15 +123,8 @@ void openPickerWindow() {
     if (g_window != nullptr) {
         return;
     }
-    // SDL's own start looks for the session's D-Bus first. Where there is none, libdbus forks a helper
-    // that allocates memory before it runs anything: begun before that fork, the canvas thread could
-    // hold an allocator's lock at that moment (the sanitizers' allocator has no fork handler), and the
-    // helper, and the program waiting on it, would wait for ever.
-    if (SDL_Init(0) != 0) {
-        failWithSdlError("cannot open a display");
-    }
-    beginCanvas();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    makeCanvasOnce();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failWithSdlError("cannot open a display");
     }
     if (!headlessAsked() && headlessDriver()) {
@@ -127,13 +138,7 @@ void openPickerWindow() {
 }
 
 PrintConsole* startConsole() {
-    if (g_canvas.framebuffer == nullptr) {
-        std::string error;
-        if (!takeCanvas(g_canvas, error)) {
-            failToStart(error);
-        }
-        g_framebufferChanged = true;
-    }
+    makeCanvasOnce();
     g_console.text.Clear();
     if (g_consoleOut == nullptr) {
         cookie_io_functions_t io{nullptr, writeToConsole, nullptr, nullptr};
@@ -184,7 +189,6 @@ void endPickerFullscreen() {
 
 void closePickerWindow() {
     restoreStdout();
-    dropCanvas(); // one begun for a console that was never started
     freeCanvas(g_canvas);
     SDL_FreeSurface(g_scaled);
     g_scaled = nullptr;
