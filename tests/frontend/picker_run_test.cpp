@@ -169,6 +169,9 @@ TEST_F(PickerRun, AFontThatCannotBeReadIsOneLineWithItsReason) {
     std::ofstream(dir / "text.psf") << "not a font";
     std::ofstream(dir / "huge.psf") << std::string((1 << 20) + 1, '\0');
     std::ofstream(dir / "cut.psf.gz") << readFile(kConsoleFontFile).substr(0, 100);
+    ASSERT_EQ(
+        runChild({"sh", "-c", "head -c 2000000 /dev/zero | gzip -c > bomb.psf.gz"}, {}, dir.path()).status,
+        0);
     const struct {
         std::string font;
         std::string reason;
@@ -180,6 +183,7 @@ TEST_F(PickerRun, AFontThatCannotBeReadIsOneLineWithItsReason) {
         {"text.psf", "not a PSF font"},
         {"huge.psf", "larger than 1 MiB"},
         {"cut.psf.gz", "its compressed data is cut short"},
+        {"bomb.psf.gz", "larger than 1 MiB uncompressed"},
     };
     const std::vector<std::vector<std::string>> displays = {
         {}, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}};
