@@ -53,6 +53,10 @@ bool psf1Layout(std::span<const std::uint8_t> bytes, Layout& layout, std::string
     if (mode > 7) {
         return fail(why, "its mode " + std::to_string(mode) + " is unknown");
     }
+    if (bytes[3] < 1 || bytes[3] > kLargestGlyph) {
+        return fail(why,
+                    "its glyphs of 8 x " + std::to_string(bytes[3]) + " pixels do not fit a cell of 16 x 16");
+    }
     layout.width = 8;
     layout.height = bytes[3];
     layout.first = 4;
@@ -101,10 +105,6 @@ bool layoutOf(std::span<const std::uint8_t> bytes, Layout& layout, std::string& 
     }
     if (!(psf1 ? psf1Layout(bytes, layout, why) : psf2Layout(bytes, layout, why))) {
         return false;
-    }
-    if (layout.height < 1 || layout.height > kLargestGlyph) {
-        return fail(why, "its glyphs of 8 x " + std::to_string(layout.height) +
-                             " pixels do not fit a cell of 16 x 16");
     }
     if (layout.count == 0 || layout.count > kMostGlyphs) {
         return fail(why, "its count of " + std::to_string(layout.count) + " glyphs is out of bounds");
