@@ -6,8 +6,8 @@ bool makeCanvas(const ConsoleFont& font, Canvas& canvas, std::string& error) {
     if (!makeGlyphs(font, canvas.glyphs, error)) {
         return false;
     }
-    canvas.framebuffer =
-        SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    canvas.framebuffer = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32,
+                                                        canvas.glyphs.strip->format->format);
     if (canvas.framebuffer == nullptr) {
         error = std::string("cannot make the framebuffer: ") + SDL_GetError();
         freeCanvas(canvas);

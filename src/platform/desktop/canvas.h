@@ -13,7 +13,7 @@ struct SDL_Surface;
 inline constexpr int kCanvasWidth = kConsoleColumns * kCellPixels;
 inline constexpr int kCanvasHeight = kConsoleRows * kCellPixels;
 
-// The console's glyphs and the framebuffer they are drawn onto, black at first.
+// The console's glyphs and the framebuffer they are drawn onto, black at first, in the glyphs' format.
 struct Canvas {
     Glyphs glyphs;
     SDL_Surface* framebuffer = nullptr;

@@ -37,8 +37,8 @@ void drawGlyph(const ConsoleFont& font, int cell, SDL_Surface* strip, Uint32 whi
 } // namespace
 
 bool makeGlyphs(const ConsoleFont& font, Glyphs& glyphs, std::string& error) {
-    glyphs.strip = SDL_CreateRGBSurfaceWithFormat(0, kGlyphCells * kCellPixels, kCellPixels, 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
+    glyphs.strip =
+        SDL_CreateRGBSurfaceWithFormat(0, kGlyphCells * kCellPixels, kCellPixels, 32, SDL_PIXELFORMAT_RGB888);
     if (glyphs.strip == nullptr) {
         error = std::string("cannot make the console's glyphs: ") + SDL_GetError();
         return false;

@@ -12,7 +12,9 @@ struct SDL_Surface;
 // The printable characters from ' ' on, then the placeholder box.
 inline constexpr int kGlyphCells = kPrintableCharacters + 1;
 
-// A strip of cells, every glyph drawn there once, ready to be copied onto the console's cells.
+// A strip of cells, every glyph drawn there once, ready to be copied onto the console's cells. Its
+// format is the window surface's own on X11 and on the dummy driver, so that the framebuffer made in
+// it is shown by a plain copy.
 struct Glyphs {
     SDL_Surface* strip = nullptr;
 };
