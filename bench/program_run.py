@@ -14,18 +14,22 @@ one tick (16.7 ms) after it was shown. Memory is the process's VmHWM, read until
 startup: from exec to the first picture that the program's window gets on the X server (bench/xwatch.py),
 for each --program (the build's chip8 unless named) and for its limit, the build's minimal_window (one
 SDL window of the picker's size, presented once), run in turn, --runs times; each run's time over the
-limit's in the same round, with the median and range of each. Each round runs them in a new order.
+limit's in the same round, with the median and range of each. Each round runs them in a new order. And
+the peak of resident memory (VmHWM) of each run half a second after its first picture (once the picker
+has settled, under a window manager too), over the limit's.
 
 idle: the CPU time that the picker takes while nothing changes on its screen, as a share of one core:
 utime and stime of /proc/PID/stat over --seconds, from two seconds after its first picture; the X
 server's beside it. Each --program in turn, --runs times.
 
-Runs itself again under tests/with-xvfb.sh at the screen size asked for, and with --wm under
-tests/with-wm.sh there too (openbox). SDL_FRAMEBUFFER_ACCELERATION and the other settings of the
-environment are passed on to the program.
+Runs itself again under tests/with-xvfb.sh at the screen size asked for. With --wm (or --wm kept), under
+tests/with-wm.sh there too: one openbox for the whole measure. With --wm fresh (startup and idle), a new
+openbox is started for each run and ended after it, so that every start meets a window manager that
+has just started, as at the start of a session. SDL_FRAMEBUFFER_ACCELERATION and the other settings of
+the environment are passed on to the program.
 
-Usage: program_run.py [--build build/release] [--screen 1280x720] [--wm] [--seconds S] [--hogs N]
-                      [--runs N] [--program PATH ...] [presents|startup|idle]
+Usage: program_run.py [--build build/release] [--screen 1280x720] [--wm [kept|fresh]] [--seconds S]
+                      [--hogs N] [--runs N] [--program PATH ...] [presents|startup|idle]
 """
 import argparse
 import os
@@ -45,6 +49,7 @@ UNDER_XVFB = "CHIP8_RUN_UNDER_XVFB"
 FIRST_PICTURE_TIMEOUT_S = 10
 PRESS_FRAME = 5  # the picker takes the ROM at this frame
 SETTLE_S = 2  # after the first beep, before the stretch counted
+MEMORY_SETTLE_S = 0.5  # startup: after the first picture, before the peak of memory is read
 
 
 def watch(pid, console, seen):
@@ -138,16 +143,52 @@ def span(values, unit=1, digits=1):
             f"{max(values) * unit:.{digits}f})")
 
 
-def wait_for_window_manager(watcher):
+def wait_for_window_manager(watcher, runs=True):
     deadline = time.perf_counter() + 10
-    while not watcher.window_manager_runs():
+    while watcher.window_manager_runs() != runs:
         if time.perf_counter() > deadline:
-            sys.exit("program_run: no window manager started")
+            sys.exit(f"program_run: the window manager did not {'start' if runs else 'end'}")
         time.sleep(0.02)
 
 
+class FreshWindowManager:
+    """With --wm fresh, a new openbox around each run, once it has finished starting (as tests/with-wm.sh
+    waits for it); otherwise nothing."""
+
+    def __init__(self, args, watcher):
+        self.fresh = args.wm == "fresh"
+        self.watcher = watcher
+        self.process = None
+
+    def __enter__(self):
+        if self.fresh:
+            with tempfile.TemporaryDirectory() as folder:
+                ready = pathlib.Path(folder) / "ready"
+                self.process = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {ready}"],
+                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.perf_counter() + 10
+                while not ready.exists() and time.perf_counter() < deadline:
+                    time.sleep(0.01)
+            wait_for_window_manager(self.watcher)
+        return self
+
+    def __exit__(self, *_):
+        if self.process is not None:
+            end(self.process)
+            wait_for_window_manager(self.watcher, runs=False)
+
+
 def setting(args):
-    return f"screen {args.screen}, {'under openbox' if args.wm else 'no window manager'}"
+    manager = {None: "no window manager", "kept": "under openbox, kept running",
+               "fresh": "under openbox, started afresh for each run"}[args.wm]
+    return f"screen {args.screen}, {manager}"
+
+
+def peak_memory_kb(pid):
+    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    return 0
 
 
 def startup(args):
@@ -155,26 +196,31 @@ def startup(args):
     limit = str(build / "bench/minimal_window")
     programs = args.program or [str(build / "src/chip8")]
     watcher = xwatch.FirstPicture()
-    if args.wm:
+    if args.wm == "kept":
         wait_for_window_manager(watcher)
     times = {command: [] for command in [limit, *programs]}
+    memory = {command: [] for command in times}
     ratios = {program: [] for program in programs}
     env = card_env(build)
     rounds = random.Random(1)
     for _ in range(args.runs):
         # In a new order each round: what ran just before, and how it ended, then weighs on each alike.
         for command in rounds.sample(list(times), len(times)):
-            process, seconds = first_picture(watcher, [command], env)
-            end(process)
+            with FreshWindowManager(args, watcher):
+                process, seconds = first_picture(watcher, [command], env)
+                time.sleep(MEMORY_SETTLE_S)
+                memory[command].append(peak_memory_kb(process.pid))
+                end(process)
             times[command].append(seconds)
         for program in programs:
             ratios[program].append(times[program][-1] / times[limit][-1])
     watcher.close()
     print(f"exec to first picture, {setting(args)}, {args.runs} rounds")
     for command, values in times.items():
-        print(f"{command}: {span(values, 1000)} ms")
+        print(f"{command}: {span(values, 1000)} ms; peak resident memory {span(memory[command], 1 / 1024)} MiB")
     for program, values in ratios.items():
-        print(f"{program} / minimal_window: {span(values, digits=2)}")
+        print(f"{program} / minimal_window: {span(values, digits=2)}; memory "
+              f"{statistics.median(memory[program]) / statistics.median(memory[limit]):.2f}")
 
 
 def cpu_seconds(pid):
@@ -204,19 +250,20 @@ def idle(args):
     build = args.build.resolve()
     programs = args.program or [str(build / "src/chip8")]
     watcher = xwatch.FirstPicture()
-    if args.wm:
+    if args.wm == "kept":
         wait_for_window_manager(watcher)
     server = x_server_pid()
     shares = {program: [] for program in programs}
     server_shares = {program: [] for program in programs}
     for _ in range(args.runs):
         for program in programs:
-            process, _ = first_picture(watcher, [program], card_env(build))
-            time.sleep(2)
-            before = (time.perf_counter(), cpu_seconds(process.pid), cpu_seconds(server) if server else 0)
-            time.sleep(args.seconds)
-            after = (time.perf_counter(), cpu_seconds(process.pid), cpu_seconds(server) if server else 0)
-            end(process)
+            with FreshWindowManager(args, watcher):
+                process, _ = first_picture(watcher, [program], card_env(build))
+                time.sleep(2)
+                before = (time.perf_counter(), cpu_seconds(process.pid), cpu_seconds(server) if server else 0)
+                time.sleep(args.seconds)
+                after = (time.perf_counter(), cpu_seconds(process.pid), cpu_seconds(server) if server else 0)
+                end(process)
             wall = after[0] - before[0]
             shares[program].append((after[1] - before[1]) / wall)
             server_shares[program].append((after[2] - before[2]) / wall)
@@ -231,18 +278,22 @@ def main():
     parser.add_argument("measure", nargs="?", choices=["presents", "startup", "idle"], default="presents")
     parser.add_argument("--build", type=pathlib.Path, default=pathlib.Path("build/release"))
     parser.add_argument("--screen", default="1280x720")
-    parser.add_argument("--wm", action="store_true", help="under a window manager (openbox)")
+    parser.add_argument("--wm", nargs="?", const="kept", choices=["kept", "fresh"],
+                        help="under a window manager (openbox): one kept running (the default), or one started "
+                             "afresh for each run (startup and idle)")
     parser.add_argument("--seconds", type=int, help="presents: 30 s counted (default); idle: 10 s")
     parser.add_argument("--hogs", type=int)
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--program", action="append", help="startup and idle: a chip8 binary, once for each")
     args = parser.parse_args()
+    if args.wm == "fresh" and args.measure == "presents":
+        parser.error("--wm fresh is for startup and idle, which start the program once a run")
     if args.seconds is None:
         args.seconds = 10 if args.measure == "idle" else 30
     if os.environ.get(UNDER_XVFB) != args.screen:
         root = pathlib.Path(__file__).resolve().parent.parent
         env = dict(os.environ, **{UNDER_XVFB: args.screen})
-        wm = [str(root / "tests/with-wm.sh")] if args.wm else []
+        wm = [str(root / "tests/with-wm.sh")] if args.wm == "kept" else []
         sys.exit(subprocess.run([str(root / "tests/with-xvfb.sh"), args.screen, *wm, sys.executable, *sys.argv],
                                 env=env).returncode)
     {"presents": presents, "startup": startup, "idle": idle}[args.measure](args)

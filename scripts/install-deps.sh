@@ -21,10 +21,11 @@ fi
 set_name=${1:-test}
 
 # make: GCC's link-time optimisation (the run and release builds) runs its parallel jobs through it;
-# without it each such link warns and runs them one after the other.
+# without it each such link warns and runs them one after the other. console-setup-linux: the bitmap
+# console font that the picker's text is drawn in.
 run=(
     g++ make cmake ninja-build pkg-config
-    libsdl2-dev libsdl2-ttf-dev libpng-dev libfontconfig-dev fonts-dejavu-core
+    libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
     xvfb xauth
 )
 test=(

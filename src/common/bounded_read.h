@@ -23,6 +23,7 @@ struct ReadResult {
     ReadOutcome outcome;
     std::int64_t size = 0;  // the size the file's status gives, once it is known to be a regular file
     std::size_t length = 0; // the bytes read
+    int error = 0;          // errno, where the open or a read failed
 };
 
 // Opens path without blocking, checks that it is a regular file of at most `most` bytes, then reads it
@@ -33,7 +34,7 @@ struct ReadResult {
 template <typename Room> ReadResult readBounded(const char* path, std::int64_t most, Room room) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return {ReadOutcome::CannotOpen};
+        return {ReadOutcome::CannotOpen, 0, 0, errno};
     }
     const struct Closer {
         int fd;
@@ -61,6 +62,7 @@ template <typename Room> ReadResult readBounded(const char* path, std::int64_t m
         }
         if (got < 0) {
             result.outcome = ReadOutcome::ReadFailed; // EIO, and EAGAIN too: nothing here waits for data
+            result.error = errno;
             return result;
         }
         if (got == 0) {

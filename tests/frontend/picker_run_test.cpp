@@ -1,8 +1,12 @@
 // The picker as a whole program, set up through the desktop layer's environment settings only.
 #include "child_process.h"
+#include "desktop/font_file.h"
 #include "picture.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -146,13 +150,91 @@ TEST_F(PickerRun, NoDisplayIsSaidInOneLine) {
     }
 }
 
-// The console's font is found beside the display's start; none found is said in one line too.
-TEST_F(PickerRun, NoFontIsSaidInOneLine) {
-    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-    const ChildRun r = runPicker({"FONTCONFIG_FILE=" + (dir / "fonts.conf").string()});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "chip8: no monospace font found through fontconfig\n");
-    EXPECT_EQ(r.out, "");
+// The number of lines in a run's standard error.
+int linesOf(const std::string& err) {
+    int lines = 0;
+    for (const char c : err) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    return lines + (err.empty() || err.back() == '\n' ? 0 : 1);
+}
+
+// A font that cannot be read ends the start at once, before a display is looked for, in one line that
+// names it and says why, with status 2: a FIFO (run under timeout, so that a start that waits on it is
+// ended), what is no file at all, and a file that is no font. Nothing is written to standard output.
+TEST_F(PickerRun, AFontThatCannotBeReadIsOneLineWithItsReason) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("nowhere", dir / "dangling");
+    std::ofstream(dir / "text.psf") << "not a font";
+    std::ofstream(dir / "huge.psf") << std::string((1 << 20) + 1, '\0');
+    std::ofstream(dir / "cut.psf.gz") << readFile(kConsoleFontFile).substr(0, 100);
+    ASSERT_EQ(
+        runChild({"sh", "-c", "head -c 2000000 /dev/zero | gzip -c > bomb.psf.gz"}, {}, dir.path()).status,
+        0);
+    const struct {
+        std::string font;
+        std::string reason;
+    } cases[] = {
+        {"fifo", "not a regular file"},
+        {"folder", "not a regular file"},
+        {"dangling", "No such file or directory"},
+        {"/dev/zero", "not a regular file"},
+        {"text.psf", "not a PSF font"},
+        {"huge.psf", "larger than 1 MiB"},
+        {"cut.psf.gz", "its compressed data is cut short"},
+        {"bomb.psf.gz", "larger than 1 MiB uncompressed"},
+    };
+    const std::vector<std::vector<std::string>> displays = {
+        {}, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}};
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& display : displays) {
+            std::vector<std::string> settings = kSettings;
+            settings.insert(settings.end(), display.begin(), display.end());
+            settings.push_back("CHIP8_CONSOLE_FONT=" + c.font);
+            const ChildRun r = runChild({"timeout", "-k", "2", "10", PICKER_RUN}, settings, dir.path());
+            EXPECT_EQ(r.status, 2) << c.font << (display.empty() ? "" : ", no display");
+            EXPECT_EQ(r.err, "chip8: cannot read the console font " + c.font + ": " + c.reason + "\n")
+                << c.font;
+            EXPECT_EQ(r.out, "") << c.font;
+        }
+    }
+}
+
+// A file its user may not read; root may read any, so this is for others alone.
+TEST_F(PickerRun, AFontThatMayNotBeReadSaysSo) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may read any file";
+    }
+    std::ofstream(dir / "locked.psf") << readFile(kConsoleFontFile);
+    fs::permissions(dir / "locked.psf", fs::perms::none);
+    const ChildRun r = runPicker({"CHIP8_CONSOLE_FONT=locked.psf"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "chip8: cannot read the console font locked.psf: Permission denied\n");
+}
+
+// Under any limit of its address space that lets it load, the start either runs or ends in one line at
+// most, with one of the program's own statuses: never a crash. Below the limits swept, the dynamic
+// loader cannot map the program's libraries.
+TEST_F(PickerRun, UnderAnyMemoryLimitTheStartEndsInOneLineAtMost) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer maps its memory at its own pace";
+#endif
+#endif
+    int loaded = 0;
+    for (int kib = 16000; kib <= 72000; kib += 2000) {
+        const ChildRun r = runChild({"/usr/bin/prlimit", "--as=" + std::to_string(kib * 1024), PICKER_RUN},
+                                    kSettings, dir.path());
+        if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) {
+            continue;
+        }
+        ++loaded;
+        EXPECT_TRUE(r.exited) << kib << " KiB: killed by signal " << r.status - 128;
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << kib << " KiB: status " << r.status;
+        EXPECT_LE(linesOf(r.err), 1) << kib << " KiB: " << r.err.substr(0, 300);
+    }
+    EXPECT_GE(loaded, 15);
 }
 
 } // namespace

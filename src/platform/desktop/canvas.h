@@ -1,30 +1,25 @@
-// What the picker draws with, made on a thread of its own while SDL connects to the display.
+// What the picker draws with: the console's glyphs and the framebuffer they are drawn onto.
 #pragma once
 
 #include "console.h"
+#include "font_file.h"
 #include "glyphs.h"
+#include "screen.h"
 
 #include <string>
 
 struct SDL_Surface;
 
-// The framebuffer's size: the console's cells.
-inline constexpr int kCanvasWidth = kConsoleColumns * kCellPixels;
-inline constexpr int kCanvasHeight = kConsoleRows * kCellPixels;
+// The framebuffer is the console's screen, which its cells fill.
+static_assert(kConsoleColumns * kCellPixels == kScreenWidth && kConsoleRows * kCellPixels == kScreenHeight);
 
-// The console's glyphs and the framebuffer they are drawn onto, black at first.
+// The console's glyphs and the framebuffer they are drawn onto, black at first, in the glyphs' format.
 struct Canvas {
     Glyphs glyphs;
     SDL_Surface* framebuffer = nullptr;
 };
 
-// Finding and reading the font is most of the picker's own start-up, and SDL's connection to the
-// display is mostly a wait on the X server: made beside it, the canvas adds little before the first
-// picture. Begins making it (here and now where no thread can be started); once until it is taken.
-void beginCanvas();
-// Waits for the canvas begun, making it here if none was. False, with the reason in error and
-// nothing kept, when it could not be made.
-bool takeCanvas(Canvas& canvas, std::string& error);
-// Waits for a canvas begun and frees it: for a start that fails before the canvas is taken.
-void dropCanvas();
+// Makes both from the font. False, with the reason in error and nothing kept, when there is not the
+// memory for them.
+bool makeCanvas(const ConsoleFont& font, Canvas& canvas, std::string& error);
 void freeCanvas(Canvas& canvas);

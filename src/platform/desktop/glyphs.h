@@ -1,30 +1,28 @@
-// The console's look: a monospace font's printable characters and a box for every other byte, each
-// in a 16 x 16 cell, drawn white on black.
+// The console's look: a bitmap font's printable characters and a box for every other byte, each in a
+// 16 x 16 cell, drawn white on black.
 #pragma once
 
 #include "console.h"
+#include "font_file.h"
 
-#include <array>
 #include <string>
 
 struct SDL_Surface;
-typedef struct _TTF_Font TTF_Font;
 
-// The 95 printable characters from ' ' on, then the placeholder box.
-inline constexpr int kGlyphCells = '~' - ' ' + 2;
+// The printable characters from ' ' on, then the placeholder box.
+inline constexpr int kGlyphCells = kPrintableCharacters + 1;
 
-// A strip of cells, each character drawn there at its first use: the first picture needs only the few
-// that it shows.
+// A strip of cells, every glyph drawn there once, ready to be copied onto the console's cells. Its
+// format is the window surface's own on X11 and on the dummy driver, so that the framebuffer made in
+// it is shown by a plain copy.
 struct Glyphs {
     SDL_Surface* strip = nullptr;
-    TTF_Font* font = nullptr;
-    void* file = nullptr; // the font file's bytes, read whole, which the font is read from
-    std::array<bool, kGlyphCells> drawn{};
 };
 
-// Finds the font and sizes it to the cell, with the placeholder box drawn. False when no usable font
-// was found, with the reason in error.
-bool loadGlyphs(Glyphs& glyphs, std::string& error);
+// Draws the font's glyphs into the strip, each scaled up by whole pixels as far as the cell allows on
+// each axis and centred there, and the placeholder box. False, with the reason in error, when the
+// strip cannot be made.
+bool makeGlyphs(const ConsoleFont& font, Glyphs& glyphs, std::string& error);
 void freeGlyphs(Glyphs& glyphs);
 
-void drawConsole(const TextConsole& console, Glyphs& glyphs, SDL_Surface* frame);
+void drawConsole(const TextConsole& console, const Glyphs& glyphs, SDL_Surface* frame);

@@ -6,7 +6,9 @@
 #include "console.h"
 #include "exit_status.h"
 #include "fitted.h"
+#include "font_file.h"
 #include "screen.h"
+#include "settings.h"
 #include "testing.h"
 #include "windows.h"
 
@@ -32,11 +34,10 @@ FILE* g_consoleOut = nullptr;
 FILE* g_savedStdout = nullptr;
 
 // The one way the picker's start fails: one line on standard error, and the end of the program.
-[[noreturn]] void failToStart(const std::string& line) {
+[[noreturn]] void failToStart(const std::string& line, int status = kExitNoScreen) {
     std::fprintf(stderr, "chip8: %s\n", line.c_str());
-    dropCanvas();
     SDL_Quit();
-    std::exit(kExitNoScreen);
+    std::exit(status);
 }
 
 [[noreturn]] void failWithSdlError(const char* what) {
@@ -84,6 +85,23 @@ bool pictureNeeded(const SDL_Surface* shown) {
     return g_framebufferChanged || !pictureStillOn(shown) || pictureKept();
 }
 
+// A font that cannot be read is refused as a bad setting is; it is read before SDL starts, so that the
+// refusal needs no display.
+void makeCanvasOnce() {
+    if (g_canvas.framebuffer != nullptr) {
+        return;
+    }
+    ConsoleFont font;
+    std::string error;
+    if (!readConsoleFont(settings().consoleFont, font, error)) {
+        failToStart(error, kExitAutomation);
+    }
+    if (!makeCanvas(font, g_canvas, error)) {
+        failToStart(error);
+    }
+    g_framebufferChanged = true;
+}
+
 ssize_t writeToConsole(void*, const char* bytes, size_t count) {
     g_console.text.Write(bytes, count);
     return static_cast<ssize_t>(count);
@@ -104,15 +122,8 @@ void openPickerWindow() {
     if (shownWindow() != nullptr) {
         return;
     }
-    // SDL's own start looks for the session's D-Bus first. Where there is none, libdbus forks a helper
-    // that allocates memory before it runs anything: begun before that fork, the canvas thread could
-    // hold an allocator's lock at that moment (the sanitizers' allocator has no fork handler), and the
-    // helper, and the program waiting on it, would wait for ever.
-    if (SDL_Init(0) != 0) {
-        failWithSdlError("cannot open a display");
-    }
-    beginCanvas();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    makeCanvasOnce();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failWithSdlError("cannot open a display");
     }
     if (!headlessAsked() && headlessDriver()) {
@@ -125,13 +136,7 @@ void openPickerWindow() {
 }
 
 PrintConsole* startConsole() {
-    if (g_canvas.framebuffer == nullptr) {
-        std::string error;
-        if (!takeCanvas(g_canvas, error)) {
-            failToStart(error);
-        }
-        g_framebufferChanged = true;
-    }
+    makeCanvasOnce();
     g_console.text.Clear();
     if (g_consoleOut == nullptr) {
         cookie_io_functions_t io{nullptr, writeToConsole, nullptr, nullptr};
@@ -177,7 +182,6 @@ void showFramebuffer() {
 
 void closePickerConsole() {
     restoreStdout();
-    dropCanvas(); // one begun for a console that was never started
     freeCanvas(g_canvas);
     SDL_FreeSurface(g_scaled);
     g_scaled = nullptr;

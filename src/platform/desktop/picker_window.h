@@ -5,11 +5,11 @@
 struct PrintConsole;
 struct TextConsole;
 
-// Starts SDL's video, beginning the canvas beside it, and makes the window, full screen; once. A failure is
-// one line on standard error and the end of the program.
+// Makes the canvas (the console's font and a black framebuffer), starts SDL's video and makes the
+// window, full screen; once. A failure is one line on standard error and the end of the program.
 void openPickerWindow();
-// Takes the canvas (the console's font and a black framebuffer) once, blanks the console and sends
-// standard output to it. A canvas that cannot be made ends the program as openPickerWindow's failures do.
+// Makes the canvas if it is not yet made, blanks the console and sends standard output to it. A canvas
+// that cannot be made ends the program as openPickerWindow's failures do.
 PrintConsole* startConsole();
 void clearConsole();
 void drawConsoleChanges(); // draws the console onto the framebuffer if it changed since the last time

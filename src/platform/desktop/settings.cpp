@@ -112,6 +112,9 @@ Settings load() {
         !writableFolder(s.captureDir)) {
         refuse("CHIP8_CAPTURE_DIR: " + s.captureDir + " is not a folder that can be written to");
     }
+    if (const char* v = env("CHIP8_CONSOLE_FONT")) {
+        s.consoleFont = v;
+    }
     // Made anew at the start, then appended to through the run.
     if (const char* v = env("CHIP8_CONSOLE_TEXT")) {
         s.consoleTextPath = v;

@@ -2,6 +2,7 @@
 // set in-process by tests and desktop tools.
 #pragma once
 
+#include "font_file.h"
 #include "script.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct Settings {
     std::vector<std::int64_t> captureFrames; // ascending
     bool captureAtExit = false;
     std::string captureDir = ".";
+    std::string consoleFont = kConsoleFontFile;
     std::string consoleTextPath;
     std::FILE* consoleText = nullptr; // open from the start of the run when consoleTextPath is set
 };

@@ -1,0 +1,173 @@
+// The console font's file: PSF1 and PSF2, with and without a table of characters, and headers that
+// promise more than the file holds.
+#include "desktop/font_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put32(Bytes& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// A PSF1 font of 256 blank glyphs of 8 x height, with the glyph `glyph` drawn as rows of `row`.
+Bytes psf1(std::uint8_t mode, std::uint8_t height, int glyph, std::uint8_t row) {
+    Bytes bytes = {0x36, 0x04, mode, height};
+    bytes.resize(4 + ((mode & 1) != 0 ? 512 : 256) * height);
+    for (int y = 0; y < height; ++y) {
+        bytes[static_cast<std::size_t>(4 + glyph * height + y)] = row;
+    }
+    return bytes;
+}
+
+// A PSF2 header for `count` glyphs of width x height, then the glyphs, blank.
+Bytes psf2(std::uint32_t width, std::uint32_t height, std::uint32_t count, bool table) {
+    const std::uint32_t stride = height * ((width + 7) / 8);
+    Bytes bytes;
+    put32(bytes, 0x864ab572);
+    put32(bytes, 0);
+    put32(bytes, 32);
+    put32(bytes, table ? 1 : 0);
+    put32(bytes, count);
+    put32(bytes, stride);
+    put32(bytes, height);
+    put32(bytes, width);
+    bytes.resize(32 + count * stride);
+    return bytes;
+}
+
+const std::array<std::uint16_t, kLargestGlyph>& rowsOf(const ConsoleFont& font, char c) {
+    return font.rows[static_cast<std::size_t>(c - ' ')];
+}
+
+// Without a table a character is the glyph of its number; with one, the first glyph whose entry names
+// it alone, a character inside a sequence naming none.
+TEST(FontFile, EachCharacterGetsItsGlyph) {
+    ConsoleFont font;
+    std::string why;
+    ASSERT_TRUE(parseConsoleFont(psf1(0, 8, 'A', 0x81), font, why)) << why;
+    EXPECT_EQ(font.width, 8);
+    EXPECT_EQ(font.height, 8);
+    EXPECT_EQ(rowsOf(font, 'A')[7], 0x8100);
+    EXPECT_EQ(rowsOf(font, 'A')[8], 0) << "below the font's height";
+    EXPECT_EQ(rowsOf(font, 'B')[0], 0);
+
+    // Glyph 1 is 'A', and 'B' only inside a sequence; glyph 2 is 'e' after a character of two units.
+    Bytes tabled = psf1(2, 8, 1, 0xFF);
+    tabled[4 + 2 * 8] = 0x18;
+    const std::uint16_t entries[] = {0xFFFF, 'A', 0xFFFE, 'B', 0x301, 0xFFFF, 0x4E2D, 'e', 0xFFFF};
+    for (const std::uint16_t unit : entries) {
+        tabled.push_back(static_cast<std::uint8_t>(unit));
+        tabled.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    for (int glyph = 3; glyph < 256; ++glyph) {
+        tabled.push_back(0xFF);
+        tabled.push_back(0xFF);
+    }
+    ASSERT_TRUE(parseConsoleFont(tabled, font, why)) << why;
+    EXPECT_EQ(rowsOf(font, 'A')[0], 0xFF00);
+    EXPECT_EQ(rowsOf(font, 'B')[0], 0);
+    EXPECT_EQ(rowsOf(font, 'e')[0], 0x1800);
+
+    // Ten pixels wide, two bytes a row, its padding bits dropped; the table in UTF-8.
+    Bytes wide = psf2(10, 4, 2, true);
+    wide[32 + 8 + 3 * 2] = 0xFF;
+    wide[32 + 8 + 3 * 2 + 1] = 0xFF;
+    wide.insert(wide.end(), {0xFF, 0xC3, 0xA9, 'x', 0xFE, 'y', 0xFF});
+    ASSERT_TRUE(parseConsoleFont(wide, font, why)) << why;
+    EXPECT_EQ(font.width, 10);
+    EXPECT_EQ(rowsOf(font, 'x')[3], 0xFFC0);
+    EXPECT_EQ(rowsOf(font, 'y')[3], 0);
+}
+
+// The installed font, and a PSF2 one of console-setup's, read from their gzip-compressed files.
+TEST(FontFile, ConsoleSetupsFontsAreRead) {
+    const struct {
+        std::string path;
+        int width;
+        int height;
+    } fonts[] = {
+        {kConsoleFontFile, 8, 8},
+        {"/usr/share/consolefonts/Uni2-Terminus12x6.psf.gz", 6, 12},
+    };
+    for (const auto& f : fonts) {
+        ConsoleFont font;
+        std::string error;
+        ASSERT_TRUE(readConsoleFont(f.path, font, error)) << error;
+        EXPECT_EQ(font.width, f.width) << f.path;
+        EXPECT_EQ(font.height, f.height) << f.path;
+        EXPECT_EQ(rowsOf(font, ' '), (std::array<std::uint16_t, kLargestGlyph>{})) << f.path;
+        for (const char c : std::string("#AZaz09~")) {
+            EXPECT_NE(rowsOf(font, c), (std::array<std::uint16_t, kLargestGlyph>{})) << f.path << ": " << c;
+        }
+    }
+    ConsoleFont font;
+    std::string error;
+    EXPECT_FALSE(readConsoleFont("/usr/share/consolefonts/Uni2-Terminus32x16.psf.gz", font, error));
+    EXPECT_EQ(error,
+              "cannot read the console font /usr/share/consolefonts/Uni2-Terminus32x16.psf.gz: its glyphs "
+              "of 16 x 32 pixels do not fit a cell of 16 x 16");
+}
+
+Bytes with32(Bytes bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    return bytes;
+}
+
+// Every size that a header gives is checked against the bytes there are (the address sanitizer's build
+// sees any read past them).
+TEST(FontFile, ABrokenHeaderIsRefusedWithWhatIsWrong) {
+    const Bytes good2 = psf2(8, 8, 4, false);
+    Bytes cutTable = psf1(2, 8, 0, 0);
+    cutTable.insert(cutTable.end(), {'A', 0, 0xFF, 0xFF, 'B'});
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string why;
+    } cases[] = {
+        {"empty", {}, "not a PSF font"},
+        {"another format", {'P', 'K', 3, 4}, "not a PSF font"},
+        {"PSF1 header cut", {0x36, 0x04, 0}, "its header is cut short"},
+        {"PSF1 mode unknown", psf1(8, 8, 0, 0), "its mode 8 is unknown"},
+        {"PSF1 glyphs of no height", psf1(0, 0, 0, 0),
+         "its glyphs of 8 x 0 pixels do not fit a cell of 16 x 16"},
+        {"PSF1 glyphs too tall", psf1(0, 17, 0, 0),
+         "its glyphs of 8 x 17 pixels do not fit a cell of 16 x 16"},
+        {"PSF1 of 512 glyphs holding 256", with32(psf1(0, 8, 0, 0), 0, 0x08010436),
+         "its glyphs run past the end of the file"},
+        {"PSF1 table cut", cutTable, "its table of characters is cut short"},
+        {"PSF2 header cut", Bytes(good2.begin(), good2.begin() + 31), "its header is cut short"},
+        {"PSF2 version unknown", with32(good2, 4, 1), "its version 1 is unknown"},
+        {"PSF2 header past the end", with32(good2, 8, 0xFFFFFFFF),
+         "its header's size 4294967295 does not fit the file"},
+        {"PSF2 header too small", with32(good2, 8, 31), "its header's size 31 does not fit the file"},
+        {"PSF2 glyphs too wide", psf2(17, 8, 1, false),
+         "its glyphs of 17 x 8 pixels do not fit a cell of 16 x 16"},
+        {"PSF2 glyphs of no width", psf2(0, 8, 1, false),
+         "its glyphs of 0 x 8 pixels do not fit a cell of 16 x 16"},
+        {"PSF2 glyph size disagrees", with32(good2, 20, 9), "its glyph size of 9 bytes is not 8 x 8 pixels"},
+        {"PSF2 no glyph", psf2(8, 8, 0, false), "its count of 0 glyphs is out of bounds"},
+        {"PSF2 glyphs beyond any font", with32(good2, 16, 0xFFFFFFFF),
+         "its count of 4294967295 glyphs is out of bounds"},
+        {"PSF2 more glyphs than held", with32(good2, 16, 5), "its glyphs run past the end of the file"},
+        {"PSF2 table missing", psf2(8, 8, 4, true), "its table of characters is cut short"},
+    };
+    for (const auto& c : cases) {
+        ConsoleFont font;
+        std::string why;
+        EXPECT_FALSE(parseConsoleFont(c.bytes, font, why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
+}
+
+} // namespace
