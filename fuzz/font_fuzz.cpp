@@ -8,9 +8,9 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ConsoleFont font;
+    TerminalFont font;
     std::string why;
-    if (parseConsoleFont(std::span<const std::uint8_t>(data, size), font, why) != why.empty()) {
+    if (parseTerminalFont(std::span<const std::uint8_t>(data, size), font, why) != why.empty()) {
         __builtin_trap(); // a font read carries no reason, and a refusal always one
     }
     return 0;

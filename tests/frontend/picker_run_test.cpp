@@ -168,7 +168,7 @@ TEST_F(PickerRun, AFontThatCannotBeReadIsOneLineWithItsReason) {
     fs::create_symlink("nowhere", dir / "dangling");
     std::ofstream(dir / "text.psf") << "not a font";
     std::ofstream(dir / "huge.psf") << std::string((1 << 20) + 1, '\0');
-    std::ofstream(dir / "cut.psf.gz") << readFile(kConsoleFontFile).substr(0, 100);
+    std::ofstream(dir / "cut.psf.gz") << readFile(kTerminalFontFile).substr(0, 100);
     ASSERT_EQ(
         runChild({"sh", "-c", "head -c 2000000 /dev/zero | gzip -c > bomb.psf.gz"}, {}, dir.path()).status,
         0);
@@ -206,7 +206,7 @@ TEST_F(PickerRun, AFontThatMayNotBeReadSaysSo) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root may read any file";
     }
-    std::ofstream(dir / "locked.psf") << readFile(kConsoleFontFile);
+    std::ofstream(dir / "locked.psf") << readFile(kTerminalFontFile);
     fs::permissions(dir / "locked.psf", fs::perms::none);
     const ChildRun r = runPicker({"CHIP8_CONSOLE_FONT=locked.psf"});
     EXPECT_EQ(r.status, 2);

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-bool makeCanvas(const ConsoleFont& font, Canvas& canvas, std::string& error) {
+bool makeCanvas(const TerminalFont& font, Canvas& canvas, std::string& error) {
     if (!makeGlyphs(font, canvas.glyphs, error)) {
         return false;
     }

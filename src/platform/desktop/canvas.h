@@ -1,19 +1,19 @@
-// What the picker draws with: the console's glyphs and the framebuffer they are drawn onto.
+// What the picker draws with: the terminal's glyphs and the framebuffer they are drawn onto.
 #pragma once
 
-#include "console.h"
 #include "font_file.h"
 #include "glyphs.h"
 #include "screen.h"
+#include "terminal.h"
 
 #include <string>
 
 struct SDL_Surface;
 
 // The framebuffer is the console's screen, which its cells fill.
-static_assert(kConsoleColumns * kCellPixels == kScreenWidth && kConsoleRows * kCellPixels == kScreenHeight);
+static_assert(kTerminalColumns * kCellPixels == kScreenWidth && kTerminalRows * kCellPixels == kScreenHeight);
 
-// The console's glyphs and the framebuffer they are drawn onto, black at first, in the glyphs' format.
+// The terminal's glyphs and the framebuffer they are drawn onto, black at first, in the glyphs' format.
 struct Canvas {
     Glyphs glyphs;
     SDL_Surface* framebuffer = nullptr;
@@ -21,5 +21,5 @@ struct Canvas {
 
 // Makes both from the font. False, with the reason in error and nothing kept, when there is not the
 // memory for them.
-bool makeCanvas(const ConsoleFont& font, Canvas& canvas, std::string& error);
+bool makeCanvas(const TerminalFont& font, Canvas& canvas, std::string& error);
 void freeCanvas(Canvas& canvas);

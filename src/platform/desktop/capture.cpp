@@ -1,8 +1,8 @@
 #include "capture.h"
 
-#include "console.h"
 #include "output.h"
 #include "settings.h"
+#include "terminal.h"
 #include "testing.h"
 
 #include <SDL.h>
@@ -134,13 +134,13 @@ void capturePicture(std::int64_t frame, SDL_Surface* shown) {
     saveFramesTo(frame);
 }
 
-// The console's text, when it changed since the last one captured.
-void captureText(std::int64_t frame, const TextConsole* console) {
-    std::FILE* file = settings().consoleText;
-    if (console == nullptr || (!g_keepingText && file == nullptr)) {
+// The terminal's text, when it changed since the last one captured.
+void captureText(std::int64_t frame, const Terminal* terminal) {
+    std::FILE* file = settings().terminalText;
+    if (terminal == nullptr || (!g_keepingText && file == nullptr)) {
         return;
     }
-    std::string text = console->Text();
+    std::string text = terminal->Text();
     if (text == g_lastText) {
         return;
     }
@@ -148,7 +148,7 @@ void captureText(std::int64_t frame, const TextConsole* console) {
     if (file != nullptr &&
         (std::fprintf(file, "--- frame %lld\n%s", static_cast<long long>(frame), text.c_str()) < 0 ||
          std::fflush(file) != 0)) {
-        failRun("cannot write the console text to " + settings().consoleTextPath + ": " +
+        failRun("cannot write the console text to " + settings().terminalTextPath + ": " +
                 std::strerror(errno));
     }
     if (g_keepingText) {
@@ -178,9 +178,9 @@ void reportMissedCaptures() {
 
 } // namespace
 
-void captureFrame(std::int64_t frame, SDL_Surface* shown, const TextConsole* console) {
+void captureFrame(std::int64_t frame, SDL_Surface* shown, const Terminal* terminal) {
     capturePicture(frame, shown);
-    captureText(frame, console);
+    captureText(frame, terminal);
 }
 
 void captureFramesTo(std::int64_t frame) {

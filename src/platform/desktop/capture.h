@@ -1,18 +1,18 @@
 // Captures of what was shown, as the automation settings ask for them: PNGs of the pictures shown at
-// chosen frames and of the last picture at exit, and the picker console's text. It is handed what to
+// chosen frames and of the last picture at exit, and the picker terminal's text. It is handed what to
 // capture and calls nothing back.
 #pragma once
 
 #include <cstdint>
 
 struct SDL_Surface;
-struct TextConsole;
+struct Terminal;
 
 // The end of displayed frame `frame`: `shown` is the window's picture (null without a window),
-// `console` the picker's console while it is up (else null). A listed frame's capture is the picture
+// `terminal` the picker's terminal while it is up (else null). A listed frame's capture is the picture
 // on screen during it, the last one whose frame ended at or before it: the frames before this one that
 // are still to be written are written as the picture before it.
-void captureFrame(std::int64_t frame, SDL_Surface* shown, const TextConsole* console);
+void captureFrame(std::int64_t frame, SDL_Surface* shown, const Terminal* terminal);
 
 // The clock has come to `frame` with no frame ended: the listed frames up to it are written as the
 // picture shown last, if there is one yet.

@@ -181,13 +181,13 @@ bool gunzip(std::span<const std::uint8_t> in, Bytes& out, std::size_t& length, s
 
 } // namespace
 
-bool parseConsoleFont(std::span<const std::uint8_t> bytes, ConsoleFont& font, std::string& why) {
+bool parseTerminalFont(std::span<const std::uint8_t> bytes, TerminalFont& font, std::string& why) {
     Layout layout;
     std::array<std::int64_t, kPrintableCharacters> glyphOf{};
     if (!layoutOf(bytes, layout, why) || !glyphsOf(bytes, layout, glyphOf, why)) {
         return false;
     }
-    font = ConsoleFont{};
+    font = TerminalFont{};
     font.width = layout.width;
     font.height = layout.height;
     const auto rowBytes = static_cast<std::size_t>((layout.width + 7) / 8);
@@ -207,7 +207,7 @@ bool parseConsoleFont(std::span<const std::uint8_t> bytes, ConsoleFont& font, st
     return true;
 }
 
-bool readConsoleFont(const std::string& path, ConsoleFont& font, std::string& error) {
+bool readTerminalFont(const std::string& path, TerminalFont& font, std::string& error) {
     // What the file holds, and a byte past it to see a file that grew while it was read.
     Bytes file;
     const ReadResult read = readBounded(path.c_str(), kLargestFile, [&](std::int64_t size) {
@@ -236,7 +236,7 @@ bool readConsoleFont(const std::string& path, ConsoleFont& font, std::string& er
             bytes = std::span<const std::uint8_t>(uncompressed.get(), length);
         }
     }
-    if (why.empty() && parseConsoleFont(bytes, font, why)) {
+    if (why.empty() && parseTerminalFont(bytes, font, why)) {
         return true;
     }
     error = "cannot read the console font " + visible(path) + ": " + why;

@@ -10,12 +10,12 @@
 
 // The font the console is drawn with unless CHIP8_CONSOLE_FONT names another: console-setup's VGA font of
 // 8 x 8 pixels, drawn at twice its size.
-inline constexpr char kConsoleFontFile[] = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
+inline constexpr char kTerminalFontFile[] = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
 
 inline constexpr int kPrintableCharacters = '~' - ' ' + 1;
 inline constexpr int kLargestGlyph = 16; // pixels across and down
 
-struct ConsoleFont {
+struct TerminalFont {
     int width = 0;
     int height = 0;
     // The printable characters' glyphs from ' ' on, a row a number: the top bit is the leftmost pixel.
@@ -25,7 +25,7 @@ struct ConsoleFont {
 
 // The font in `path`: a regular file, opened without waiting, of at most 1 MiB before and after it is
 // uncompressed. False with one line in error, naming the file and what is wrong with it.
-bool readConsoleFont(const std::string& path, ConsoleFont& font, std::string& error);
+bool readTerminalFont(const std::string& path, TerminalFont& font, std::string& error);
 
 // The font in the bytes of a PSF file (uncompressed). False with what is wrong with them in why.
-bool parseConsoleFont(std::span<const std::uint8_t> bytes, ConsoleFont& font, std::string& why);
+bool parseTerminalFont(std::span<const std::uint8_t> bytes, TerminalFont& font, std::string& why);

@@ -14,7 +14,7 @@ void (*g_frameHook)(std::int64_t) = nullptr;
 
 } // namespace
 
-void endFrame(SDL_Window* window, const TextConsole* console) {
+void endFrame(SDL_Window* window, const Terminal* terminal) {
     SDL_Surface* shown = nullptr;
     if (window != nullptr) {
         settleWindow(window);
@@ -23,7 +23,7 @@ void endFrame(SDL_Window* window, const TextConsole* console) {
     startControllers(); // in what would be the wait for the tick
     const std::int64_t frame = clockNextTick();
     pumpEvents();
-    captureFrame(frame, shown, console);
+    captureFrame(frame, shown, terminal);
     if (g_frameHook != nullptr) {
         g_frameHook(frame);
     }

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 struct SDL_Window;
-struct TextConsole;
+struct Terminal;
 
 // Puts the window in its place, waits for the next tick of the 60 Hz grid, handles SDL's pending
 // events, then hands what was shown to the captures: the picture of `window`, the window shown (null
-// when there is none), and `console`, the picker's console while it is up (else null).
-void endFrame(SDL_Window* window, const TextConsole* console);
+// when there is none), and `terminal`, the picker's terminal while it is up (else null).
+void endFrame(SDL_Window* window, const Terminal* terminal);
 
 // Carries out F11 when it was pressed since the last call, and follows a change of the window's size:
 // the window shown changes between full screen and a window, and where that changed what it shows,

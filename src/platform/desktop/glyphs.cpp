@@ -17,7 +17,7 @@ void drawPlaceholder(SDL_Surface* strip) {
 
 // Each pixel of the glyph as a block of scaleX x scaleY, written straight into the strip's pixels (a
 // software surface, 32 bits a pixel).
-void drawGlyph(const ConsoleFont& font, int cell, SDL_Surface* strip, Uint32 white) {
+void drawGlyph(const TerminalFont& font, int cell, SDL_Surface* strip, Uint32 white) {
     const int scaleX = kCellPixels / font.width;
     const int scaleY = kCellPixels / font.height;
     const int left = cell * kCellPixels + (kCellPixels - font.width * scaleX) / 2;
@@ -36,14 +36,14 @@ void drawGlyph(const ConsoleFont& font, int cell, SDL_Surface* strip, Uint32 whi
 
 } // namespace
 
-bool makeGlyphs(const ConsoleFont& font, Glyphs& glyphs, std::string& error) {
+bool makeGlyphs(const TerminalFont& font, Glyphs& glyphs, std::string& error) {
     glyphs.strip =
         SDL_CreateRGBSurfaceWithFormat(0, kGlyphCells * kCellPixels, kCellPixels, 32, SDL_PIXELFORMAT_RGB888);
     if (glyphs.strip == nullptr) {
         error = std::string("cannot make the console's glyphs: ") + SDL_GetError();
         return false;
     }
-    SDL_SetSurfaceBlendMode(glyphs.strip, SDL_BLENDMODE_NONE); // copied onto the console's cells
+    SDL_SetSurfaceBlendMode(glyphs.strip, SDL_BLENDMODE_NONE); // copied onto the terminal's cells
     SDL_FillRect(glyphs.strip, nullptr, SDL_MapRGB(glyphs.strip->format, 0, 0, 0));
     const Uint32 white = SDL_MapRGB(glyphs.strip->format, 255, 255, 255);
     for (int cell = 0; cell < kPrintableCharacters; ++cell) {
@@ -58,11 +58,11 @@ void freeGlyphs(Glyphs& glyphs) {
     glyphs.strip = nullptr;
 }
 
-void drawConsole(const TextConsole& console, const Glyphs& glyphs, SDL_Surface* frame) {
+void drawTerminal(const Terminal& terminal, const Glyphs& glyphs, SDL_Surface* frame) {
     SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 0, 0, 0));
-    for (int row = 0; row < kConsoleRows; ++row) {
-        for (int column = 0; column < kConsoleColumns; ++column) {
-            const char c = console.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    for (int row = 0; row < kTerminalRows; ++row) {
+        for (int column = 0; column < kTerminalColumns; ++column) {
+            const char c = terminal.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
             if (c == ' ') {
                 continue;
             }

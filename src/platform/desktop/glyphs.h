@@ -1,9 +1,9 @@
-// The console's look: a bitmap font's printable characters and a box for every other byte, each in a
+// The terminal's look: a bitmap font's printable characters and a box for every other byte, each in a
 // 16 x 16 cell, drawn white on black.
 #pragma once
 
-#include "console.h"
 #include "font_file.h"
+#include "terminal.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ struct SDL_Surface;
 // The printable characters from ' ' on, then the placeholder box.
 inline constexpr int kGlyphCells = kPrintableCharacters + 1;
 
-// A strip of cells, every glyph drawn there once, ready to be copied onto the console's cells. Its
+// A strip of cells, every glyph drawn there once, ready to be copied onto the terminal's cells. Its
 // format is the window surface's own on X11 and on the dummy driver, so that the framebuffer made in
 // it is shown by a plain copy.
 struct Glyphs {
@@ -22,7 +22,7 @@ struct Glyphs {
 // Draws the font's glyphs into the strip, each scaled up by whole pixels as far as the cell allows on
 // each axis and centred there, and the placeholder box. False, with the reason in error, when the
 // strip cannot be made.
-bool makeGlyphs(const ConsoleFont& font, Glyphs& glyphs, std::string& error);
+bool makeGlyphs(const TerminalFont& font, Glyphs& glyphs, std::string& error);
 void freeGlyphs(Glyphs& glyphs);
 
-void drawConsole(const TextConsole& console, const Glyphs& glyphs, SDL_Surface* frame);
+void drawTerminal(const Terminal& terminal, const Glyphs& glyphs, SDL_Surface* frame);

@@ -1,14 +1,14 @@
-// The picker's framebuffer and its text console, in a window scaled to fit, and standard output
-// directed to the console while it is up.
+// The picker's framebuffer and its terminal, in a window scaled to fit, and standard output
+// directed to the terminal while it is up.
 #include "picker_window.h"
 
 #include "canvas.h"
-#include "console.h"
 #include "exit_status.h"
 #include "fitted.h"
 #include "font_file.h"
 #include "screen.h"
 #include "settings.h"
+#include "terminal.h"
 #include "testing.h"
 #include "windows.h"
 
@@ -20,17 +20,17 @@
 #include <sys/types.h>
 
 struct PrintConsole {
-    TextConsole text;
+    Terminal text;
 };
 
 namespace {
 
 Canvas g_canvas;
 SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
-PrintConsole g_console;
+PrintConsole g_terminal;
 std::uint64_t g_drawnChanges = 0;
 bool g_framebufferChanged = false; // since it was last shown
-FILE* g_consoleOut = nullptr;
+FILE* g_terminalOut = nullptr;
 FILE* g_savedStdout = nullptr;
 
 // The one way the picker's start fails: one line on standard error, and the end of the program.
@@ -91,9 +91,9 @@ void makeCanvasOnce() {
     if (g_canvas.framebuffer != nullptr) {
         return;
     }
-    ConsoleFont font;
+    TerminalFont font;
     std::string error;
-    if (!readConsoleFont(settings().consoleFont, font, error)) {
+    if (!readTerminalFont(settings().terminalFont, font, error)) {
         failToStart(error, kExitAutomation);
     }
     if (!makeCanvas(font, g_canvas, error)) {
@@ -102,17 +102,17 @@ void makeCanvasOnce() {
     g_framebufferChanged = true;
 }
 
-ssize_t writeToConsole(void*, const char* bytes, size_t count) {
-    g_console.text.Write(bytes, count);
+ssize_t writeToTerminal(void*, const char* bytes, size_t count) {
+    g_terminal.text.Write(bytes, count);
     return static_cast<ssize_t>(count);
 }
 
 void restoreStdout() {
-    if (g_consoleOut == nullptr) {
+    if (g_terminalOut == nullptr) {
         return;
     }
-    std::fclose(g_consoleOut);
-    g_consoleOut = nullptr;
+    std::fclose(g_terminalOut);
+    g_terminalOut = nullptr;
     stdout = g_savedStdout;
 }
 
@@ -135,30 +135,30 @@ void openPickerWindow() {
     }
 }
 
-PrintConsole* startConsole() {
+PrintConsole* startTerminal() {
     makeCanvasOnce();
-    g_console.text.Clear();
-    if (g_consoleOut == nullptr) {
-        cookie_io_functions_t io{nullptr, writeToConsole, nullptr, nullptr};
-        g_consoleOut = fopencookie(nullptr, "w", io);
-        if (g_consoleOut != nullptr) {
-            std::setvbuf(g_consoleOut, nullptr, _IONBF, 0);
+    g_terminal.text.Clear();
+    if (g_terminalOut == nullptr) {
+        cookie_io_functions_t io{nullptr, writeToTerminal, nullptr, nullptr};
+        g_terminalOut = fopencookie(nullptr, "w", io);
+        if (g_terminalOut != nullptr) {
+            std::setvbuf(g_terminalOut, nullptr, _IONBF, 0);
             std::fflush(stdout);
             g_savedStdout = stdout;
-            stdout = g_consoleOut;
+            stdout = g_terminalOut;
         }
     }
-    return &g_console;
+    return &g_terminal;
 }
 
-void clearConsole() {
-    g_console.text.Clear();
+void clearTerminal() {
+    g_terminal.text.Clear();
 }
 
-void drawConsoleChanges() {
-    if (g_canvas.framebuffer != nullptr && g_drawnChanges != g_console.text.changes) {
-        drawConsole(g_console.text, g_canvas.glyphs, g_canvas.framebuffer);
-        g_drawnChanges = g_console.text.changes;
+void drawTerminalChanges() {
+    if (g_canvas.framebuffer != nullptr && g_drawnChanges != g_terminal.text.changes) {
+        drawTerminal(g_terminal.text, g_canvas.glyphs, g_canvas.framebuffer);
+        g_drawnChanges = g_terminal.text.changes;
         g_framebufferChanged = true;
     }
 }
@@ -180,17 +180,17 @@ void showFramebuffer() {
     SDL_UpdateWindowSurface(window);
 }
 
-void closePickerConsole() {
+void closeTerminal() {
     restoreStdout();
     freeCanvas(g_canvas);
     SDL_FreeSurface(g_scaled);
     g_scaled = nullptr;
 }
 
-const TextConsole* consoleShown() {
-    return g_consoleOut != nullptr ? &g_console.text : nullptr;
+const Terminal* terminalShown() {
+    return g_terminalOut != nullptr ? &g_terminal.text : nullptr;
 }
 
-std::string desktopConsoleText() {
-    return g_console.text.Text();
+std::string desktopTerminalText() {
+    return g_terminal.text.Text();
 }

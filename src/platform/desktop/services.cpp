@@ -78,7 +78,7 @@ void gfxInitDefault() {
 }
 
 void gfxFlushBuffers() {
-    drawConsoleChanges();
+    drawTerminalChanges();
 }
 
 void gfxSwapBuffers() {
@@ -86,7 +86,7 @@ void gfxSwapBuffers() {
 }
 
 void gfxWaitForVsync() {
-    endFrame(shownWindow(), consoleShown());
+    endFrame(shownWindow(), terminalShown());
 }
 
 void gfxExit() {
@@ -98,7 +98,7 @@ void gfxExit() {
     // SDL no longer hands out as the window's: the windows unit reads it from the X connection instead.
     leaveFullscreen();
     pumpEvents();
-    closePickerConsole();
+    closeTerminal();
     if (closeWindow()) {
         requestQuit();
     }
@@ -109,11 +109,11 @@ void gfxExit() {
 
 PrintConsole* consoleInit(PrintConsole*) {
     layerStart();
-    return startConsole();
+    return startTerminal();
 }
 
 void consoleClear() {
-    clearConsole();
+    clearTerminal();
     gfxFlushBuffers();
     gfxSwapBuffers();
     gfxWaitForVsync();

@@ -113,14 +113,14 @@ Settings load() {
         refuse("CHIP8_CAPTURE_DIR: " + s.captureDir + " is not a folder that can be written to");
     }
     if (const char* v = env("CHIP8_CONSOLE_FONT")) {
-        s.consoleFont = v;
+        s.terminalFont = v;
     }
     // Made anew at the start, then appended to through the run.
     if (const char* v = env("CHIP8_CONSOLE_TEXT")) {
-        s.consoleTextPath = v;
+        s.terminalTextPath = v;
         std::string error;
-        s.consoleText = openTextFile(s.consoleTextPath, error);
-        if (s.consoleText == nullptr) {
+        s.terminalText = openTextFile(s.terminalTextPath, error);
+        if (s.terminalText == nullptr) {
             refuse("CHIP8_CONSOLE_TEXT: " + error);
         }
     }

@@ -17,9 +17,9 @@ struct Settings {
     std::vector<std::int64_t> captureFrames; // ascending
     bool captureAtExit = false;
     std::string captureDir = ".";
-    std::string consoleFont = kConsoleFontFile;
-    std::string consoleTextPath;
-    std::FILE* consoleText = nullptr; // open from the start of the run when consoleTextPath is set
+    std::string terminalFont = kTerminalFontFile;
+    std::string terminalTextPath;
+    std::FILE* terminalText = nullptr; // open from the start of the run when terminalTextPath is set
 };
 
 // The settings, read from the environment at the first call.

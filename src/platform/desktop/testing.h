@@ -1,5 +1,5 @@
 // What the layer's tests, and the benchmarks, reach into: the settings set in-process, the end of each
-// displayed frame, and the picker console's text, shown and captured.
+// displayed frame, and the picker terminal's text, shown and captured.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,9 @@ bool desktopSetInputScript(const char* text);
 // Called at the end of every displayed frame with its frame number, after its captures.
 void desktopSetFrameHook(void (*hook)(std::int64_t frame));
 
-// The console's text grid, as in the console text capture: 45 lines, each without its trailing
+// The terminal's text grid, as in the console text capture: 45 lines, each without its trailing
 // blanks, a byte shown as a box written as "\u25a1".
-std::string desktopConsoleText();
+std::string desktopTerminalText();
 
 struct TextCapture {
     std::int64_t frame;

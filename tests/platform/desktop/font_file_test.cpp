@@ -44,16 +44,16 @@ Bytes psf2(std::uint32_t width, std::uint32_t height, std::uint32_t count, bool 
     return bytes;
 }
 
-const std::array<std::uint16_t, kLargestGlyph>& rowsOf(const ConsoleFont& font, char c) {
+const std::array<std::uint16_t, kLargestGlyph>& rowsOf(const TerminalFont& font, char c) {
     return font.rows[static_cast<std::size_t>(c - ' ')];
 }
 
 // Without a table a character is the glyph of its number; with one, the first glyph whose entry names
 // it alone, a character inside a sequence naming none.
 TEST(FontFile, EachCharacterGetsItsGlyph) {
-    ConsoleFont font;
+    TerminalFont font;
     std::string why;
-    ASSERT_TRUE(parseConsoleFont(psf1(0, 8, 'A', 0x81), font, why)) << why;
+    ASSERT_TRUE(parseTerminalFont(psf1(0, 8, 'A', 0x81), font, why)) << why;
     EXPECT_EQ(font.width, 8);
     EXPECT_EQ(font.height, 8);
     EXPECT_EQ(rowsOf(font, 'A')[7], 0x8100);
@@ -72,7 +72,7 @@ TEST(FontFile, EachCharacterGetsItsGlyph) {
         tabled.push_back(0xFF);
         tabled.push_back(0xFF);
     }
-    ASSERT_TRUE(parseConsoleFont(tabled, font, why)) << why;
+    ASSERT_TRUE(parseTerminalFont(tabled, font, why)) << why;
     EXPECT_EQ(rowsOf(font, 'A')[0], 0xFF00);
     EXPECT_EQ(rowsOf(font, 'B')[0], 0);
     EXPECT_EQ(rowsOf(font, 'e')[0], 0x1800);
@@ -82,7 +82,7 @@ TEST(FontFile, EachCharacterGetsItsGlyph) {
     wide[32 + 8 + 3 * 2] = 0xFF;
     wide[32 + 8 + 3 * 2 + 1] = 0xFF;
     wide.insert(wide.end(), {0xFF, 0xC3, 0xA9, 'x', 0xFE, 'y', 0xFF});
-    ASSERT_TRUE(parseConsoleFont(wide, font, why)) << why;
+    ASSERT_TRUE(parseTerminalFont(wide, font, why)) << why;
     EXPECT_EQ(font.width, 10);
     EXPECT_EQ(rowsOf(font, 'x')[3], 0xFFC0);
     EXPECT_EQ(rowsOf(font, 'y')[3], 0);
@@ -95,13 +95,13 @@ TEST(FontFile, ConsoleSetupsFontsAreRead) {
         int width;
         int height;
     } fonts[] = {
-        {kConsoleFontFile, 8, 8},
+        {kTerminalFontFile, 8, 8},
         {"/usr/share/consolefonts/Uni2-Terminus12x6.psf.gz", 6, 12},
     };
     for (const auto& f : fonts) {
-        ConsoleFont font;
+        TerminalFont font;
         std::string error;
-        ASSERT_TRUE(readConsoleFont(f.path, font, error)) << error;
+        ASSERT_TRUE(readTerminalFont(f.path, font, error)) << error;
         EXPECT_EQ(font.width, f.width) << f.path;
         EXPECT_EQ(font.height, f.height) << f.path;
         EXPECT_EQ(rowsOf(font, ' '), (std::array<std::uint16_t, kLargestGlyph>{})) << f.path;
@@ -109,9 +109,9 @@ TEST(FontFile, ConsoleSetupsFontsAreRead) {
             EXPECT_NE(rowsOf(font, c), (std::array<std::uint16_t, kLargestGlyph>{})) << f.path << ": " << c;
         }
     }
-    ConsoleFont font;
+    TerminalFont font;
     std::string error;
-    EXPECT_FALSE(readConsoleFont("/usr/share/consolefonts/Uni2-Terminus32x16.psf.gz", font, error));
+    EXPECT_FALSE(readTerminalFont("/usr/share/consolefonts/Uni2-Terminus32x16.psf.gz", font, error));
     EXPECT_EQ(error,
               "cannot read the console font /usr/share/consolefonts/Uni2-Terminus32x16.psf.gz: its glyphs "
               "of 16 x 32 pixels do not fit a cell of 16 x 16");
@@ -163,9 +163,9 @@ TEST(FontFile, ABrokenHeaderIsRefusedWithWhatIsWrong) {
         {"PSF2 table missing", psf2(8, 8, 4, true), "its table of characters is cut short"},
     };
     for (const auto& c : cases) {
-        ConsoleFont font;
+        TerminalFont font;
         std::string why;
-        EXPECT_FALSE(parseConsoleFont(c.bytes, font, why)) << c.name;
+        EXPECT_FALSE(parseTerminalFont(c.bytes, font, why)) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
     }
 }

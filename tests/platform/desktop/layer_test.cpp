@@ -495,7 +495,7 @@ TEST(Stdout, GoesToTheConsoleUntilGfxExit) {
     gfxInitDefault();
     consoleInit(nullptr);
     std::printf("\x1b[2;3Hshown at once");
-    const std::string text = desktopConsoleText();
+    const std::string text = desktopTerminalText();
     gfxExit();
     std::printf("after");
     std::fflush(stdout);

@@ -1,4 +1,4 @@
-// The text console's grid of cells and its reading of the byte stream written to it.
+// The terminal's grid of cells and its reading of the byte stream written to it.
 #pragma once
 
 #include <array>
@@ -6,22 +6,22 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kConsoleColumns = 80;
-inline constexpr int kConsoleRows = 45;
+inline constexpr int kTerminalColumns = 80;
+inline constexpr int kTerminalRows = 45;
 inline constexpr int kCellPixels = 16;
 
-// A cell holds a printable character, a blank (space) or kPlaceholder: a byte that the console
+// A cell holds a printable character, a blank (space) or kPlaceholder: a byte that the terminal
 // shows as a box and never acts on.
 inline constexpr char kPlaceholder = '\x7f';
 
-struct TextConsole {
-    std::array<std::array<char, kConsoleColumns>, kConsoleRows> cells{};
+struct Terminal {
+    std::array<std::array<char, kTerminalColumns>, kTerminalRows> cells{};
     int row = 0;
-    int column = 0;      // kConsoleColumns: the row is full and the next character wraps
+    int column = 0;      // kTerminalColumns: the row is full and the next character wraps
     std::string pending; // a cursor-addressing sequence read so far in this write
     std::uint64_t changes = 0;
 
-    TextConsole() { Clear(); }
+    Terminal() { Clear(); }
     void Clear();
     void Write(const char* bytes, std::size_t count);
     // The grid as text: one line per row with its trailing blanks cut, a placeholder as "\u25a1".

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "terminal.h"
 
 #include <algorithm>
 
@@ -40,7 +40,7 @@ int parameter(const std::string& digits, int last) {
 
 } // namespace
 
-void TextConsole::Clear() {
+void Terminal::Clear() {
     for (auto& line : cells) {
         line.fill(' ');
     }
@@ -50,9 +50,9 @@ void TextConsole::Clear() {
     ++changes;
 }
 
-void TextConsole::NewLine() {
+void Terminal::NewLine() {
     column = 0;
-    if (row + 1 < kConsoleRows) {
+    if (row + 1 < kTerminalRows) {
         ++row;
         return;
     }
@@ -60,29 +60,29 @@ void TextConsole::NewLine() {
     cells.back().fill(' ');
 }
 
-void TextConsole::Put(char c) {
-    if (column == kConsoleColumns) {
+void Terminal::Put(char c) {
+    if (column == kTerminalColumns) {
         NewLine();
     }
     cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = c;
     ++column;
 }
 
-void TextConsole::MoveTo(const std::string& sequence) {
+void Terminal::MoveTo(const std::string& sequence) {
     const std::size_t semicolon = sequence.find(';');
-    row = parameter(sequence.substr(2, semicolon - 2), kConsoleRows);
-    column = parameter(sequence.substr(semicolon + 1, sequence.size() - semicolon - 2), kConsoleColumns);
+    row = parameter(sequence.substr(2, semicolon - 2), kTerminalRows);
+    column = parameter(sequence.substr(semicolon + 1, sequence.size() - semicolon - 2), kTerminalColumns);
 }
 
 // A sequence that turned out not to be cursor addressing: each of its bytes is shown as a box.
-void TextConsole::Abandon() {
+void Terminal::Abandon() {
     for (std::size_t i = 0; i < pending.size(); ++i) {
         Put(kPlaceholder);
     }
     pending.clear();
 }
 
-void TextConsole::Feed(char c) {
+void Terminal::Feed(char c) {
     if (!pending.empty()) {
         if (extends(pending, c)) {
             pending += c;
@@ -105,7 +105,7 @@ void TextConsole::Feed(char c) {
     }
 }
 
-void TextConsole::Write(const char* bytes, std::size_t count) {
+void Terminal::Write(const char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         Feed(bytes[i]);
     }
@@ -114,7 +114,7 @@ void TextConsole::Write(const char* bytes, std::size_t count) {
     ++changes;
 }
 
-std::string TextConsole::Text() const {
+std::string Terminal::Text() const {
     std::string text;
     for (const auto& line : cells) {
         std::size_t end = line.size();

@@ -1,5 +1,5 @@
 // The text console's reading of what is written to it.
-#include "desktop/console.h"
+#include "desktop/terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@ const Case kCases[] = {
     {"a sequence cut off at the end of a write is shown", "ab\x1b[5", {{0, "ab" + B + B + B}}},
 };
 
-class Console : public ::testing::TestWithParam<Case> {};
+class TerminalWrites : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Console, ShowsWhatWasWritten) {
-    TextConsole console;
+TEST_P(TerminalWrites, ShowsWhatWasWritten) {
+    Terminal console;
     console.Write(GetParam().written.data(), GetParam().written.size());
     std::string expected;
-    for (int row = 0; row < kConsoleRows; ++row) {
+    for (int row = 0; row < kTerminalRows; ++row) {
         const auto it = GetParam().rows.find(row);
         expected += (it != GetParam().rows.end() ? it->second : "") + "\n";
     }
@@ -51,10 +51,10 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Console, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, TerminalWrites, ::testing::ValuesIn(kCases));
 
-TEST(ConsoleClear, BlanksAndHomesTheCursor) {
-    TextConsole console;
+TEST(TerminalClear, BlanksAndHomesTheCursor) {
+    Terminal console;
     const std::string text = "\x1b[10;10Hsome text";
     console.Write(text.data(), text.size());
     console.Clear();
