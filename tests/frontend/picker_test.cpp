@@ -96,7 +96,7 @@ protected:
     void SetUp() override {
         g_romDir = card + "/switch/roms/chip8";
         g_changes.clear();
-        desktopSetCardFolder(card.c_str());
+        desktopSetSdCardRoot(card.c_str());
         desktopUseVirtualClock(true);
         desktopCaptureText(true);
         desktopSetFrameHook(applyChanges);
@@ -305,7 +305,7 @@ TEST(PickerIndex, EntriesAreReadAfreshFromTheListingStart) {
     const TempFolder folder("picker");
     const std::string card = folder.path().string();
     g_romDir = card + "/switch/roms/chip8";
-    desktopSetCardFolder(card.c_str());
+    desktopSetSdCardRoot(card.c_str());
     char curFile[kRomPathSize] = "unchanged";
     EXPECT_EQ(getInd(curFile, 3), 3);
     EXPECT_STREQ(curFile, "Failed to open dir!");

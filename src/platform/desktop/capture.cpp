@@ -1,5 +1,6 @@
 #include "capture.h"
 
+#include "failure.h"
 #include "output.h"
 #include "settings.h"
 #include "terminal.h"
@@ -9,7 +10,6 @@
 #include <png.h>
 
 #include "exit_status.h"
-#include "visible.h"
 
 #include <fcntl.h>
 
@@ -30,20 +30,13 @@ std::vector<TextCapture> g_textCaptures;
 std::string g_lastText;
 
 // A capture that cannot be written ends the run: what it was asked to capture would be missing.
-// The program's own lines so far are kept; nothing else is torn down, as the process ends here.
-[[noreturn]] void failRun(const std::string& line) {
-    std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
-    std::fflush(nullptr);
-    std::_Exit(kExitAutomation);
-}
-
 // The capture folder, opened at the first capture: every later one goes into that same folder.
 int captureFolder(const std::string& path) {
     static int folder = -1;
     if (folder < 0) {
         folder = open(settings().captureDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
         if (folder < 0) {
-            failRun("cannot write the capture " + path + ": " + std::strerror(errno));
+            failRun(kExitAutomation, "cannot write the capture " + path + ": " + std::strerror(errno));
         }
     }
     return folder;
@@ -78,14 +71,14 @@ void save(SDL_Surface* picture, const std::string& name) {
     NewFile file;
     std::string error;
     if (!startFile(captureFolder(path), name, file, error)) {
-        failRun("cannot write the capture " + path + ": " + error);
+        failRun(kExitAutomation, "cannot write the capture " + path + ": " + error);
     }
     if (!writePng(picture, file.file, error)) {
         dropFile(file);
-        failRun("cannot write the capture " + path + ": " + error);
+        failRun(kExitAutomation, "cannot write the capture " + path + ": " + error);
     }
     if (!finishFile(file, error)) {
-        failRun("cannot write the capture " + path + ": " + error);
+        failRun(kExitAutomation, "cannot write the capture " + path + ": " + error);
     }
 }
 
@@ -148,8 +141,8 @@ void captureText(std::int64_t frame, const Terminal* terminal) {
     if (file != nullptr &&
         (std::fprintf(file, "--- frame %lld\n%s", static_cast<long long>(frame), text.c_str()) < 0 ||
          std::fflush(file) != 0)) {
-        failRun("cannot write the console text to " + settings().terminalTextPath + ": " +
-                std::strerror(errno));
+        failRun(kExitAutomation, "cannot write the console text to " + settings().terminalTextPath + ": " +
+                                     std::strerror(errno));
     }
     if (g_keepingText) {
         g_textCaptures.push_back({frame, std::move(text)});

@@ -4,6 +4,7 @@
 
 #include "canvas.h"
 #include "exit_status.h"
+#include "failure.h"
 #include "fitted.h"
 #include "font_file.h"
 #include "screen.h"
@@ -33,15 +34,8 @@ bool g_framebufferChanged = false; // since it was last shown
 FILE* g_terminalOut = nullptr;
 FILE* g_savedStdout = nullptr;
 
-// The one way the picker's start fails: one line on standard error, and the end of the program.
-[[noreturn]] void failToStart(const std::string& line, int status = kExitNoScreen) {
-    std::fprintf(stderr, "chip8: %s\n", line.c_str());
-    SDL_Quit();
-    std::exit(status);
-}
-
 [[noreturn]] void failWithSdlError(const char* what) {
-    failToStart(std::string(what) + ": " + SDL_GetError());
+    failRun(kExitNoScreen, std::string(what) + ": " + SDL_GetError());
 }
 
 // SDL falls back to a driver without a screen when it finds no display; that is a failure unless
@@ -94,10 +88,10 @@ void makeCanvasOnce() {
     TerminalFont font;
     std::string error;
     if (!readTerminalFont(settings().terminalFont, font, error)) {
-        failToStart(error, kExitAutomation);
+        failRun(kExitAutomation, error);
     }
     if (!makeCanvas(font, g_canvas, error)) {
-        failToStart(error);
+        failRun(kExitNoScreen, error);
     }
     g_framebufferChanged = true;
 }

@@ -121,7 +121,7 @@ void consoleClear() {
 
 const char* sdCardRoot() {
     layerStart();
-    return cardRoot();
+    return settings().sdCardRoot.c_str();
 }
 
 void pickerChose(const char* text) {

@@ -2,6 +2,7 @@
 
 #include "bounded_read.h"
 #include "exit_status.h"
+#include "failure.h"
 #include "output.h"
 #include "testing.h"
 #include "visible.h"
@@ -24,11 +25,6 @@ const char* env(const char* name) {
     return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
-[[noreturn]] void refuse(const std::string& line) {
-    std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
-    std::exit(kExitAutomation);
-}
-
 // The script file's text: a regular file of at most 1 MiB, opened without blocking, so that a FIFO or
 // a device named as the script is refused instead of waited on.
 std::string readScript(const std::string& path) {
@@ -40,12 +36,14 @@ std::string readScript(const std::string& path) {
     });
     switch (file.outcome) {
     case ReadOutcome::Read: break;
-    case ReadOutcome::NotRegularFile: refuse("the input script " + path + " is not a regular file");
-    case ReadOutcome::TooLarge: refuse("the input script " + path + " is larger than 1 MiB");
-    default: refuse("cannot read the input script " + path);
+    case ReadOutcome::NotRegularFile:
+        failRun(kExitAutomation, "the input script " + path + " is not a regular file");
+    case ReadOutcome::TooLarge:
+        failRun(kExitAutomation, "the input script " + path + " is larger than 1 MiB");
+    default: failRun(kExitAutomation, "cannot read the input script " + path);
     }
     if (file.length > static_cast<std::size_t>(file.size)) {
-        refuse("cannot read the input script " + path + ": it grew while it was read");
+        failRun(kExitAutomation, "cannot read the input script " + path + ": it grew while it was read");
     }
     text.resize(file.length);
     return text;
@@ -54,7 +52,7 @@ std::string readScript(const std::string& path) {
 void loadScript(const std::string& path, InputScript& script) {
     std::string error;
     if (!parseInputScript(readScript(path), script, error)) {
-        refuse("input script " + path + ", " + error);
+        failRun(kExitAutomation, "input script " + path + ", " + error);
     }
 }
 
@@ -70,7 +68,8 @@ void loadCaptures(const std::string& list, Settings& s) {
         } else if (parseFrame(item, frame)) {
             s.captureFrames.push_back(frame);
         } else {
-            refuse("CHIP8_CAPTURE_FRAMES: \"" + item + "\" is neither a frame number nor \"exit\"");
+            failRun(kExitAutomation,
+                    "CHIP8_CAPTURE_FRAMES: \"" + item + "\" is neither a frame number nor \"exit\"");
         }
         if (comma == std::string::npos) {
             break;
@@ -86,15 +85,23 @@ bool writableFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+// A folder as a path prefix, to be followed by "/switch/...": without the slashes it may end with.
+std::string asRoot(std::string folder) {
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
 Settings load() {
     Settings s;
     if (const char* v = env("CHIP8_SDCARD")) {
-        s.cardFolder = v;
+        s.sdCardRoot = asRoot(v);
     }
     if (const char* v = env("CHIP8_VIRTUAL_CLOCK")) {
         const std::string value = v;
         if (value != "0" && value != "1") {
-            refuse("CHIP8_VIRTUAL_CLOCK: \"" + value + "\" is neither 0 nor 1");
+            failRun(kExitAutomation, "CHIP8_VIRTUAL_CLOCK: \"" + value + "\" is neither 0 nor 1");
         }
         s.virtualClock = value == "1";
     }
@@ -110,7 +117,8 @@ Settings load() {
     }
     if ((captureDir != nullptr || !s.captureFrames.empty() || s.captureAtExit) &&
         !writableFolder(s.captureDir)) {
-        refuse("CHIP8_CAPTURE_DIR: " + s.captureDir + " is not a folder that can be written to");
+        failRun(kExitAutomation,
+                "CHIP8_CAPTURE_DIR: " + s.captureDir + " is not a folder that can be written to");
     }
     if (const char* v = env("CHIP8_CONSOLE_FONT")) {
         s.terminalFont = v;
@@ -121,7 +129,7 @@ Settings load() {
         std::string error;
         s.terminalText = openTextFile(s.terminalTextPath, error);
         if (s.terminalText == nullptr) {
-            refuse("CHIP8_CONSOLE_TEXT: " + error);
+            failRun(kExitAutomation, "CHIP8_CONSOLE_TEXT: " + error);
         }
     }
     return s;
@@ -149,17 +157,8 @@ Settings& settings() {
     return s;
 }
 
-const char* cardRoot() {
-    static std::string root;
-    root = settings().cardFolder;
-    while (!root.empty() && root.back() == '/') {
-        root.pop_back();
-    }
-    return root.c_str();
-}
-
-void desktopSetCardFolder(const char* folder) {
-    settings().cardFolder = folder;
+void desktopSetSdCardRoot(const char* folder) {
+    settings().sdCardRoot = asRoot(folder);
 }
 
 void desktopUseVirtualClock(bool on) {

@@ -11,7 +11,8 @@
 #include <vector>
 
 struct Settings {
-    std::string cardFolder = "card";
+    std::string sdCardRoot =
+        "card"; // the card's folder as a path prefix: without the slashes it may end with
     bool virtualClock = false;
     InputScript script;
     std::vector<std::int64_t> captureFrames; // ascending
@@ -24,6 +25,3 @@ struct Settings {
 
 // The settings, read from the environment at the first call.
 Settings& settings();
-
-// The card folder as a path prefix: without the slashes it may end with.
-const char* cardRoot();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-void desktopSetCardFolder(const char* folder);
+void desktopSetSdCardRoot(const char* folder);
 void desktopUseVirtualClock(bool on);
 // Replaces the input script by the one in text; on a bad line, writes it to standard error, keeps
 // the script it had and returns false.
