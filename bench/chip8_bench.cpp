@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "chip8_access.h"
+#include "core/access/chip8_access.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <iostream>
 #include <string>
 
-#include "chip8_access.h"
-#include "desktop/testing.h"
-#include "mainloop.h"
-#include "program_window.h"
+#include "core/access/chip8_access.h"
+#include "frontend/mainloop.h"
+#include "platform/desktop/testing.h"
+#include "support/program_window.h"
 
 namespace {
 

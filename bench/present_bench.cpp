@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "desktop/testing.h"
-#include "presenter.h"
-#include "program_window.h"
-#include "runtime.h"
+#include "frontend/presenter.h"
+#include "platform/api/runtime.h"
+#include "platform/desktop/testing.h"
+#include "support/child_process.h"
+#include "support/program_window.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "chip8.h"
-#include "chip8_access.h"
+#include "core/access/chip8_access.h"
+#include "core/chip8.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a console font's file, uncompressed, as the picker would at its start: what
 // is refused must be refused without a read outside the bytes.
-#include "desktop/font_file.h"
+#include "platform/desktop/font_file.h"
 
 #include <cstddef>
 #include <cstdint>

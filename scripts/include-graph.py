@@ -24,10 +24,12 @@ def graph(folder):
     edges = {u: set() for u in units}
     for path in files:
         for name in INCLUDE.findall(path.read_text()):
+            # A unit's header, named from the source root (platform/desktop/clock.h) or bare.
             target = pathlib.Path(name)
-            if target.parent == pathlib.Path(".") and target.stem in units and target.stem != path.stem:
-                if (folder / target).exists():
-                    edges[path.stem].add(target.stem)
+            here = target.parent == pathlib.Path(".") or folder.resolve().as_posix().endswith(
+                "/" + target.parent.as_posix())
+            if here and target.stem in units and target.stem != path.stem and (folder / target.name).exists():
+                edges[path.stem].add(target.stem)
     return edges
 
 

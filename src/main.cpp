@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "chip8.h"
-#include "exit_status.h"
-#include "mainloop.h"
-#include "picker.h"
-#include "presenter.h"
+#include "common/exit_status.h"
+#include "core/chip8.h"
+#include "frontend/mainloop.h"
+#include "frontend/picker.h"
+#include "frontend/presenter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "chip8.h"
-#include "bounded_read.h"
+#include "core/chip8.h"
+#include "common/bounded_read.h"
 
-#include "visible.h"
+#include "common/visible.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "keypad.h"
+#include "frontend/keypad.h"
 
-#include "runtime.h"
+#include "platform/api/runtime.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "mainloop.h"
+#include "frontend/mainloop.h"
 
 #include <cstdint>
 
-#include "chip8.h"
-#include "keypad.h"
-#include "presenter.h"
-#include "runtime.h"
+#include "core/chip8.h"
+#include "frontend/keypad.h"
+#include "frontend/presenter.h"
+#include "platform/api/runtime.h"
 
 bool mainLoopPass(Chip8& chip8, SDL_Renderer* renderer) {
     if (!appletMainLoop()) {

@@ -1,7 +1,7 @@
-#include "picker.h"
+#include "frontend/picker.h"
 
-#include "runtime.h"
-#include "visible.h"
+#include "common/visible.h"
+#include "platform/api/runtime.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "presenter.h"
+#include "frontend/presenter.h"
 
 #include <SDL.h>
 
 #include <cstdint>
 
-#include "fitted.h"
-#include "runtime.h"
+#include "common/fitted.h"
+#include "platform/api/runtime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen.h"
+#include "common/screen.h"
 
 struct SDL_Renderer;
 

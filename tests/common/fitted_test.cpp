@@ -1,4 +1,4 @@
-#include "fitted.h"
+#include "common/fitted.h"
 
 #include <gtest/gtest.h>
 

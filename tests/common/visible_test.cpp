@@ -1,4 +1,4 @@
-#include "visible.h"
+#include "common/visible.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the machine does where a program reaches past its arrays: addresses wrap to 12 bits, the stack
 // is a ring of 16, keys above 0xF are not pressed.
-#include "machine_test.h"
+#include "core/machine_test.h"
 
 namespace {
 

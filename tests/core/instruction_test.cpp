@@ -1,7 +1,7 @@
 // The instruction cycle: decoding, the instruction table, the flag rules, key wait, random and timers.
 #include <set>
 
-#include "machine_test.h"
+#include "core/machine_test.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "machine_test.h"
-#include "wait_until.h"
+#include "core/machine_test.h"
+#include "support/child_process.h"
+#include "support/wait_until.h"
 
 namespace {
 

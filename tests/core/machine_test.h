@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "chip8.h"
-#include "chip8_access.h"
+#include "core/access/chip8_access.h"
+#include "core/chip8.h"
 
 // Runs the action with standard output captured and returns what it wrote, streams and printf alike.
 template <typename Action> std::string CaptureOutput(Action&& action) {

@@ -1,7 +1,7 @@
 // The reset state of a new machine, the font in memory, and the keypad clear.
 #include <algorithm>
 
-#include "machine_test.h"
+#include "core/machine_test.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine_test.h"
+#include "core/machine_test.h"
 
 namespace {
 

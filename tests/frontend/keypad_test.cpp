@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "keypad.h"
-#include "runtime.h"
+#include "frontend/keypad.h"
+#include "platform/api/runtime.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What the picker program writes, captures and console text, where the names it writes are taken by
 // links, FIFOs and folders, and where the disk runs out of room.
-#include "child_process.h"
-#include "picture.h"
+#include "support/child_process.h"
+#include "support/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Runs the ROM picker as main does and prints the text it left in the ROM path buffer.
-#include "picker.h"
+#include "frontend/picker.h"
 
 #include <cstdio>
 

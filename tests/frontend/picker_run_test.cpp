@@ -1,7 +1,7 @@
 // The picker as a whole program, set up through the desktop layer's environment settings only.
-#include "child_process.h"
-#include "desktop/font_file.h"
-#include "picture.h"
+#include "platform/desktop/font_file.h"
+#include "support/child_process.h"
+#include "support/picture.h"
 
 #include <gtest/gtest.h>
 

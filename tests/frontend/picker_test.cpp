@@ -1,8 +1,8 @@
 // The picker driven through the desktop layer: scripted presses on the virtual clock against a
 // temporary card folder, the console's text checked after every move.
-#include "desktop/testing.h"
-#include "picker.h"
-#include "test_support.h"
+#include "frontend/picker.h"
+#include "platform/desktop/testing.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

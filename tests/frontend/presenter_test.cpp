@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
-#include "presenter.h"
-#include "program_window.h"
-#include "runtime.h"
-#include "screen_geometry.h"
-#include "xserver.h"
+#include "frontend/presenter.h"
+#include "platform/api/runtime.h"
+#include "support/picture.h"
+#include "support/program_window.h"
+#include "support/screen_geometry.h"
+#include "support/xserver.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // input script against a temporary card. Test ROMs report what they found by ending on an unrecognised
 // word of their own, whose error line the program then writes on every pass. The ProgramOnX tests run
 // it on the X server that tests/with-xvfb.sh starts, with no window manager, and read the screen back.
-#include "child_process.h"
-#include "picture.h"
-#include "screen_geometry.h"
-#include "wait_until.h"
-#include "xserver.h"
+#include "support/child_process.h"
+#include "support/picture.h"
+#include "support/screen_geometry.h"
+#include "support/wait_until.h"
+#include "support/xserver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sample card's ROMs, as the build assembled them, run on the real machine the way the main loop
 // drives it: keys set before each instruction, cleared after each presented frame.
-#include "chip8.h"
+#include "core/chip8.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 struct ChildRun {
     bool exited = false; // ended by exit, not killed by a signal

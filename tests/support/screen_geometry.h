@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "presenter.h"
+#include "frontend/presenter.h"
 
 inline constexpr int kCellPixels = 16; // a cell's side in the picture
 inline constexpr int kCellsLeft = 122; // the top-left corner of cell (0, 0) in the picture

@@ -1,6 +1,6 @@
-#include "xserver.h"
+#include "support/xserver.h"
 
-#include "wait_until.h"
+#include "support/wait_until.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

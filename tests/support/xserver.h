@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
+#include "support/picture.h"
 
 // What the root window shows, children and all; 0 x 0 when there is no X server.
 Picture readScreen();

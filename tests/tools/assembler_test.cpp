@@ -1,5 +1,5 @@
-#include "assembler.h"
-#include "child_process.h"
+#include "chip8asm/assembler.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 

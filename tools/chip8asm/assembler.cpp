@@ -1,4 +1,4 @@
-#include "assembler.h"
+#include "chip8asm/assembler.h"
 
 #include <algorithm>
 #include <cctype>

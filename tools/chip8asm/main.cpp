@@ -1,6 +1,6 @@
 // chip8asm INPUT -o OUTPUT: assembles one source file into a ROM image. On an error it writes one line
 // "INPUT:LINE: error: MESSAGE" to standard error, writes no output file and exits with status 1.
-#include "assembler.h"
+#include "chip8asm/assembler.h"
 
 #include <cstdio>
 #include <fstream>

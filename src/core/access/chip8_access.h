@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "chip8.h"
+#include "core/chip8.h"
 
 struct Chip8Access {
     static std::uint16_t& programCounter(Chip8& c) { return c.programCounter; }

@@ -2,9 +2,9 @@
 // runtime. consoleInit and consoleClear are the runtime's own functions, which the shared header
 // declares with the same C linkage; the loop check wraps the runtime's; everything else maps an older
 // name onto today's API.
-#include "runtime.h"
+#include "platform/api/runtime.h"
 
-#include "null_device.h"
+#include "platform/console/null_device.h"
 
 #include <SDL_hints.h>
 #include <cstdlib>

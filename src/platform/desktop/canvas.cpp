@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "platform/desktop/canvas.h"
 
 #include <SDL.h>
 

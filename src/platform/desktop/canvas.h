@@ -1,10 +1,10 @@
 // What the picker draws with: the terminal's glyphs and the framebuffer they are drawn onto.
 #pragma once
 
-#include "font_file.h"
-#include "glyphs.h"
-#include "screen.h"
-#include "terminal.h"
+#include "common/screen.h"
+#include "platform/desktop/font_file.h"
+#include "platform/desktop/glyphs.h"
+#include "platform/desktop/terminal.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
-#include "capture.h"
+#include "platform/desktop/capture.h"
 
-#include "failure.h"
-#include "output.h"
-#include "settings.h"
-#include "terminal.h"
-#include "testing.h"
+#include "platform/desktop/failure.h"
+#include "platform/desktop/output.h"
+#include "platform/desktop/settings.h"
+#include "platform/desktop/terminal.h"
+#include "platform/desktop/testing.h"
 
 #include <SDL.h>
 #include <png.h>
 
-#include "exit_status.h"
+#include "common/exit_status.h"
 
 #include <fcntl.h>
 

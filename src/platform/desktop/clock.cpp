@@ -1,6 +1,6 @@
-#include "clock.h"
+#include "platform/desktop/clock.h"
 
-#include "settings.h"
+#include "platform/desktop/settings.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "controller.h"
+#include "platform/desktop/controller.h"
 
-#include "clock.h"
-#include "runtime.h"
-#include "settings.h"
-#include "start.h"
+#include "platform/api/runtime.h"
+#include "platform/desktop/clock.h"
+#include "platform/desktop/settings.h"
+#include "platform/desktop/start.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
-#include "failure.h"
+#include "platform/desktop/failure.h"
 
-#include "visible.h"
+#include "common/visible.h"
 
 #include <cstdio>
 #include <cstdlib>

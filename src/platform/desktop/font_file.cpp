@@ -1,7 +1,7 @@
-#include "font_file.h"
+#include "platform/desktop/font_file.h"
 
-#include "bounded_read.h"
-#include "visible.h"
+#include "common/bounded_read.h"
+#include "common/visible.h"
 
 #include <zlib.h>
 

@@ -1,10 +1,10 @@
-#include "frame_end.h"
+#include "platform/desktop/frame_end.h"
 
-#include "capture.h"
-#include "clock.h"
-#include "controller.h"
-#include "testing.h"
-#include "windows.h"
+#include "platform/desktop/capture.h"
+#include "platform/desktop/clock.h"
+#include "platform/desktop/controller.h"
+#include "platform/desktop/testing.h"
+#include "platform/desktop/windows.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "glyphs.h"
+#include "platform/desktop/glyphs.h"
 
 #include <SDL.h>
 

@@ -2,8 +2,8 @@
 // 16 x 16 cell, drawn white on black.
 #pragma once
 
-#include "font_file.h"
-#include "terminal.h"
+#include "platform/desktop/font_file.h"
+#include "platform/desktop/terminal.h"
 
 #include <string>
 

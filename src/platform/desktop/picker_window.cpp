@@ -1,17 +1,17 @@
 // The picker's framebuffer and its terminal, in a window scaled to fit, and standard output
 // directed to the terminal while it is up.
-#include "picker_window.h"
+#include "platform/desktop/picker_window.h"
 
-#include "canvas.h"
-#include "exit_status.h"
-#include "failure.h"
-#include "fitted.h"
-#include "font_file.h"
-#include "screen.h"
-#include "settings.h"
-#include "terminal.h"
-#include "testing.h"
-#include "windows.h"
+#include "common/exit_status.h"
+#include "common/fitted.h"
+#include "common/screen.h"
+#include "platform/desktop/canvas.h"
+#include "platform/desktop/failure.h"
+#include "platform/desktop/font_file.h"
+#include "platform/desktop/settings.h"
+#include "platform/desktop/terminal.h"
+#include "platform/desktop/testing.h"
+#include "platform/desktop/windows.h"
 
 #include <SDL.h>
 

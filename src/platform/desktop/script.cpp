@@ -1,6 +1,6 @@
-#include "script.h"
+#include "platform/desktop/script.h"
 
-#include "runtime.h"
+#include "platform/api/runtime.h"
 
 #include <sstream>
 

@@ -1,15 +1,15 @@
 // The desktop implementation of the platform layer: each service the front end calls, in the shared
 // header's order, as calls into the layer's units.
-#include "runtime.h"
+#include "platform/api/runtime.h"
 
-#include "capture.h"
-#include "clock.h"
-#include "controller.h"
-#include "frame_end.h"
-#include "picker_window.h"
-#include "settings.h"
-#include "start.h"
-#include "windows.h"
+#include "platform/desktop/capture.h"
+#include "platform/desktop/clock.h"
+#include "platform/desktop/controller.h"
+#include "platform/desktop/frame_end.h"
+#include "platform/desktop/picker_window.h"
+#include "platform/desktop/settings.h"
+#include "platform/desktop/start.h"
+#include "platform/desktop/windows.h"
 
 #include <SDL.h>
 

@@ -1,11 +1,11 @@
-#include "settings.h"
+#include "platform/desktop/settings.h"
 
-#include "bounded_read.h"
-#include "exit_status.h"
-#include "failure.h"
-#include "output.h"
-#include "testing.h"
-#include "visible.h"
+#include "common/bounded_read.h"
+#include "common/exit_status.h"
+#include "common/visible.h"
+#include "platform/desktop/failure.h"
+#include "platform/desktop/output.h"
+#include "platform/desktop/testing.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 // set in-process by tests and desktop tools.
 #pragma once
 
-#include "font_file.h"
-#include "script.h"
+#include "platform/desktop/font_file.h"
+#include "platform/desktop/script.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "start.h"
+#include "platform/desktop/start.h"
 
-#include "capture.h"
-#include "settings.h"
+#include "platform/desktop/capture.h"
+#include "platform/desktop/settings.h"
 
 #include <fcntl.h>
 

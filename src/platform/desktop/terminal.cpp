@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "platform/desktop/terminal.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "windows.h"
+#include "platform/desktop/windows.h"
 
-#include "fitted.h"
-#include "screen.h"
-#include "visible.h"
-#include "x11.h"
+#include "common/fitted.h"
+#include "common/screen.h"
+#include "common/visible.h"
+#include "platform/desktop/x11.h"
 
 #include <SDL.h>
 

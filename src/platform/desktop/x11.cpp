@@ -1,4 +1,4 @@
-#include "x11.h"
+#include "platform/desktop/x11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

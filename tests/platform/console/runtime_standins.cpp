@@ -1,9 +1,9 @@
 // Stand-ins for the console runtime's functions that the console layer calls. Each is defined under the
 // runtime's own declaration, with C linkage, so that a change of signature in the runtime fails to
 // compile here.
-#include "runtime_standins.h"
+#include "platform/console/runtime_standins.h"
 
-#include "null_device.h"
+#include "platform/console/null_device.h"
 
 #include <SDL_hints.h>
 #include <netinet/in.h>

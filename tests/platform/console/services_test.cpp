@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime.h"
-#include "runtime_standins.h"
+#include "platform/api/runtime.h"
+#include "platform/console/runtime_standins.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The desktop layer through the console runtime's calls, on SDL's dummy video driver.
-#include "child_process.h"
-#include "desktop/clock.h"
-#include "desktop/controller.h"
-#include "desktop/script.h"
-#include "desktop/testing.h"
-#include "picture.h"
-#include "program_window.h"
-#include "runtime.h"
+#include "platform/api/runtime.h"
+#include "platform/desktop/clock.h"
+#include "platform/desktop/controller.h"
+#include "platform/desktop/script.h"
+#include "platform/desktop/testing.h"
+#include "support/child_process.h"
+#include "support/picture.h"
+#include "support/program_window.h"
 
 #include <gtest/gtest.h>
 

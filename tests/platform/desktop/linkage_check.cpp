@@ -2,7 +2,7 @@
 // the console runtime declares them, with C linkage. Were the shared header to give them C++ linkage,
 // these declarations would conflict with it and the build would stop; on the console the front end
 // would call mangled names that the runtime does not define.
-#include "runtime.h"
+#include "platform/api/runtime.h"
 
 extern "C" {
 bool appletMainLoop(void);

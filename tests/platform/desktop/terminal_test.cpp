@@ -1,5 +1,5 @@
 // The text console's reading of what is written to it.
-#include "desktop/terminal.h"
+#include "platform/desktop/terminal.h"
 
 #include <gtest/gtest.h>
 
