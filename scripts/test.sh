@@ -204,9 +204,10 @@ cross() {
 
 console() {
     bash scripts/console-check.sh
-    local ran
-    ran=$(ctest_count)
-    [ "$ran" -eq 0 ] || tally "$ran tests"
+    # Skipped without a toolchain, with no tests run.
+    if grep -q 'tests failed out of' "$log"; then
+        tally "$(ctest_count) tests"
+    fi
 }
 
 step packages_test "packages: the test set"
