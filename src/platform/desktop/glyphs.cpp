@@ -58,8 +58,8 @@ void freeGlyphs(Glyphs& glyphs) {
     glyphs.strip = nullptr;
 }
 
-void drawTerminal(const Terminal& terminal, const Glyphs& glyphs, SDL_Surface* frame) {
-    SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 0, 0, 0));
+void drawTerminal(const Terminal& terminal, const Glyphs& glyphs, SDL_Surface* framebuffer) {
+    SDL_FillRect(framebuffer, nullptr, SDL_MapRGB(framebuffer->format, 0, 0, 0));
     for (int row = 0; row < kTerminalRows; ++row) {
         for (int column = 0; column < kTerminalColumns; ++column) {
             const char c = terminal.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
@@ -69,7 +69,7 @@ void drawTerminal(const Terminal& terminal, const Glyphs& glyphs, SDL_Surface* f
             const int cell = c == kPlaceholder ? kPlaceholderCell : c - ' ';
             SDL_Rect from{cell * kCellPixels, 0, kCellPixels, kCellPixels};
             SDL_Rect to{column * kCellPixels, row * kCellPixels, kCellPixels, kCellPixels};
-            SDL_BlitSurface(glyphs.strip, &from, frame, &to);
+            SDL_BlitSurface(glyphs.strip, &from, framebuffer, &to);
         }
     }
 }

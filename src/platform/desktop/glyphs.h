@@ -25,4 +25,4 @@ struct Glyphs {
 bool makeGlyphs(const TerminalFont& font, Glyphs& glyphs, std::string& error);
 void freeGlyphs(Glyphs& glyphs);
 
-void drawTerminal(const Terminal& terminal, const Glyphs& glyphs, SDL_Surface* frame);
+void drawTerminal(const Terminal& terminal, const Glyphs& glyphs, SDL_Surface* framebuffer);
