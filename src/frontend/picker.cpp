@@ -1,5 +1,6 @@
 #include "frontend/picker.h"
 
+#include "common/program_name.h"
 #include "common/visible.h"
 #include "platform/api/runtime.h"
 
@@ -23,7 +24,7 @@ void setText(char* curFile, const char* text) {
 void reportSkipped(const char* folder, const char* name) {
     static std::set<std::string> reported;
     if (reported.insert(name).second) {
-        std::fprintf(stderr, "chip8: skipped %s/%s: its path is longer than %d bytes\n",
+        std::fprintf(stderr, "%s: skipped %s/%s: its path is longer than %d bytes\n", kProgramName,
                      visible(folder).c_str(), visible(name).c_str(), kPathSize - 1);
     }
 }

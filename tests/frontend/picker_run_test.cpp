@@ -1,5 +1,5 @@
 // The picker as a whole program, set up through the desktop layer's environment settings only.
-#include "platform/desktop/font_file.h"
+#include "platform/desktop/settings.h"
 #include "support/child_process.h"
 #include "support/picture.h"
 

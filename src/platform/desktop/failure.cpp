@@ -1,12 +1,17 @@
 #include "platform/desktop/failure.h"
 
+#include "common/program_name.h"
 #include "common/visible.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+void sayLine(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, visible(line).c_str());
+}
+
 void failRun(int status, const std::string& line) {
-    std::fprintf(stderr, "chip8: %s\n", visible(line).c_str());
+    sayLine(line);
     std::fflush(nullptr);
     std::_Exit(status);
 }

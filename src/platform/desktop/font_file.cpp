@@ -12,7 +12,7 @@
 namespace {
 
 // Far more than any console font: the largest of console-setup's is under 40 KiB uncompressed.
-constexpr std::int64_t kLargestFile = 1 << 20;
+constexpr std::int64_t kLargestFile = kLargestSettingFile;
 constexpr std::uint32_t kMostGlyphs = 1 << 16;
 
 struct Free {
@@ -173,7 +173,7 @@ bool gunzip(std::span<const std::uint8_t> in, Bytes& out, std::size_t& length, s
         return fail(why, "not enough memory");
     }
     if (result == Z_BUF_ERROR && stream.avail_out == 0) {
-        return fail(why, "larger than 1 MiB uncompressed");
+        return fail(why, std::string("larger than ") + kLargestSettingFileSize + " uncompressed");
     }
     return fail(why,
                 result == Z_BUF_ERROR ? "its compressed data is cut short" : "its compressed data is broken");
@@ -220,7 +220,7 @@ bool readTerminalFont(const std::string& path, TerminalFont& font, std::string& 
     switch (read.outcome) {
     case ReadOutcome::Read: break;
     case ReadOutcome::NotRegularFile: why = "not a regular file"; break;
-    case ReadOutcome::TooLarge: why = "larger than 1 MiB"; break;
+    case ReadOutcome::TooLarge: why = std::string("larger than ") + kLargestSettingFileSize; break;
     default: why = std::strerror(read.error); break;
     }
     if (why.empty() && file == nullptr) {

@@ -8,10 +8,6 @@
 #include <span>
 #include <string>
 
-// The font the console is drawn with unless CHIP8_CONSOLE_FONT names another: console-setup's VGA font of
-// 8 x 8 pixels, drawn at twice its size.
-inline constexpr char kTerminalFontFile[] = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
-
 inline constexpr int kPrintableCharacters = '~' - ' ' + 1;
 inline constexpr int kLargestGlyph = 16; // pixels across and down
 
@@ -23,8 +19,8 @@ struct TerminalFont {
     std::array<std::array<std::uint16_t, kLargestGlyph>, kPrintableCharacters> rows{};
 };
 
-// The font in `path`: a regular file, opened without waiting, of at most 1 MiB before and after it is
-// uncompressed. False with one line in error, naming the file and what is wrong with it.
+// The font in `path`: a regular file, opened without waiting, of at most kLargestSettingFile before and after
+// it is uncompressed. False with one line in error, naming the file and what is wrong with it.
 bool readTerminalFont(const std::string& path, TerminalFont& font, std::string& error);
 
 // The font in the bytes of a PSF file (uncompressed). False with what is wrong with them in why.

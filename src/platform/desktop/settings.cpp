@@ -2,6 +2,7 @@
 
 #include "common/bounded_read.h"
 #include "common/exit_status.h"
+#include "common/program_name.h"
 #include "common/visible.h"
 #include "platform/desktop/failure.h"
 #include "platform/desktop/output.h"
@@ -17,20 +18,17 @@
 
 namespace {
 
-// Far more than any script written by hand or by a tool; a bound, so that no file grows memory at will.
-constexpr std::int64_t kLargestScript = 1 << 20;
-
 const char* env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
-// The script file's text: a regular file of at most 1 MiB, opened without blocking, so that a FIFO or
-// a device named as the script is refused instead of waited on.
+// The script file's text: a regular file of at most kLargestSettingFile bytes, opened without blocking, so
+// that a FIFO or a device named as the script is refused instead of waited on.
 std::string readScript(const std::string& path) {
     // What the file holds, and a byte past it to see a file that grew while it was read.
     std::string text;
-    const ReadResult file = readBounded(path.c_str(), kLargestScript, [&](std::int64_t size) {
+    const ReadResult file = readBounded(path.c_str(), kLargestSettingFile, [&](std::int64_t size) {
         text.resize(static_cast<std::size_t>(size) + 1);
         return std::span<char>(text);
     });
@@ -39,7 +37,7 @@ std::string readScript(const std::string& path) {
     case ReadOutcome::NotRegularFile:
         failRun(kExitAutomation, "the input script " + path + " is not a regular file");
     case ReadOutcome::TooLarge:
-        failRun(kExitAutomation, "the input script " + path + " is larger than 1 MiB");
+        failRun(kExitAutomation, "the input script " + path + " is larger than " + kLargestSettingFileSize);
     default: failRun(kExitAutomation, "cannot read the input script " + path);
     }
     if (file.length > static_cast<std::size_t>(file.size)) {
@@ -138,8 +136,10 @@ Settings load() {
 // Under a tight memory limit an allocation can fail while the settings load: that ends the program as a
 // bad setting does, in one line, rather than aborting it.
 void outOfMemory() {
-    constexpr char kLine[] = "chip8: not enough memory to load the automation settings\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    char line[96];
+    const int length = std::snprintf(line, sizeof line,
+                                     "%s: not enough memory to load the automation settings\n", kProgramName);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, static_cast<std::size_t>(length));
     std::_Exit(kExitAutomation);
 }
 
@@ -168,7 +168,7 @@ void desktopUseVirtualClock(bool on) {
 bool desktopSetInputScript(const char* text) {
     std::string error;
     if (!parseInputScript(text, settings().script, error)) {
-        std::fprintf(stderr, "chip8: input script, %s\n", visible(error).c_str());
+        sayLine("input script, " + error);
         return false;
     }
     return true;

@@ -2,13 +2,16 @@
 // set in-process by tests and desktop tools.
 #pragma once
 
-#include "platform/desktop/font_file.h"
 #include "platform/desktop/script.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The font the console is drawn with unless CHIP8_CONSOLE_FONT names another: console-setup's VGA font of
+// 8 x 8 pixels, drawn at twice its size.
+inline constexpr char kTerminalFontFile[] = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
 
 struct Settings {
     std::string sdCardRoot =

@@ -1,6 +1,7 @@
 // The console font's file: PSF1 and PSF2, with and without a table of characters, and headers that
 // promise more than the file holds.
 #include "platform/desktop/font_file.h"
+#include "platform/desktop/settings.h"
 
 #include <gtest/gtest.h>
 
