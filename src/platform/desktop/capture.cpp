@@ -1,5 +1,6 @@
 #include "platform/desktop/capture.h"
 
+#include "common/exit_status.h"
 #include "platform/desktop/failure.h"
 #include "platform/desktop/output.h"
 #include "platform/desktop/settings.h"
@@ -8,8 +9,6 @@
 
 #include <SDL.h>
 #include <png.h>
-
-#include "common/exit_status.h"
 
 #include <fcntl.h>
 
@@ -20,26 +19,37 @@
 
 namespace {
 
-std::size_t g_nextCapture = 0;
-bool g_framesEnded = false;
-SDL_Surface* g_lastShown = nullptr; // a copy of the picture shown last, while a capture may need it
-bool g_shownSinceExitCapture = false;
+struct CaptureState {
+    int folder = -1;             // the capture folder, opened at the first capture
+    std::size_t nextCapture = 0; // the first of the listed frames still to be written
+    bool framesEnded = false;
+    bool shownSinceExitCapture = false; // a picture was kept since exit.png was last written
 
-bool g_keepingText = false;
-std::vector<TextCapture> g_textCaptures;
-std::string g_lastText;
+    bool keepingText = false;
+    std::vector<TextCapture> textCaptures;
+    std::string lastText;
+};
+CaptureState g_capture;
+
+// A copy of the picture shown last, while a capture may need it; beside the state above, as keep() makes
+// it.
+SDL_Surface* g_lastShown = nullptr;
 
 // A capture that cannot be written ends the run: what it was asked to capture would be missing.
+[[noreturn]] void failCapture(const std::string& path, const std::string& error) {
+    failRun(kExitAutomation, "cannot write the capture " + path + ": " + error);
+}
+
 // The capture folder, opened at the first capture: every later one goes into that same folder.
 int captureFolder(const std::string& path) {
-    static int folder = -1;
-    if (folder < 0) {
-        folder = open(settings().captureDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        if (folder < 0) {
-            failRun(kExitAutomation, "cannot write the capture " + path + ": " + std::strerror(errno));
+    if (g_capture.folder < 0) {
+        g_capture.folder =
+            open(settings().captureDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (g_capture.folder < 0) {
+            failCapture(path, std::strerror(errno));
         }
     }
-    return folder;
+    return g_capture.folder;
 }
 
 // An 8-bit RGB PNG of the picture, whatever its pixel format. The writer's flush is not checked: the
@@ -71,14 +81,14 @@ void save(SDL_Surface* picture, const std::string& name) {
     NewFile file;
     std::string error;
     if (!startFile(captureFolder(path), name, file, error)) {
-        failRun(kExitAutomation, "cannot write the capture " + path + ": " + error);
+        failCapture(path, error);
     }
     if (!writePng(picture, file.file, error)) {
         dropFile(file);
-        failRun(kExitAutomation, "cannot write the capture " + path + ": " + error);
+        failCapture(path, error);
     }
     if (!finishFile(file, error)) {
-        failRun(kExitAutomation, "cannot write the capture " + path + ": " + error);
+        failCapture(path, error);
     }
 }
 
@@ -101,28 +111,30 @@ void keep(SDL_Surface* shown) {
 }
 
 bool framesLeft() {
-    return g_nextCapture < settings().captureFrames.size();
+    return g_capture.nextCapture < settings().captureFrames.size();
 }
 
 // Writes the listed frames up to `frame` that are still to be written, as the picture shown last.
 void saveFramesTo(std::int64_t frame) {
     const std::vector<std::int64_t>& frames = settings().captureFrames;
-    while (g_lastShown != nullptr && g_nextCapture < frames.size() && frames[g_nextCapture] <= frame) {
+    while (g_lastShown != nullptr && g_capture.nextCapture < frames.size() &&
+           frames[g_capture.nextCapture] <= frame) {
         char name[32];
-        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames[g_nextCapture]));
+        std::snprintf(name, sizeof name, "frame-%06lld.png",
+                      static_cast<long long>(frames[g_capture.nextCapture]));
         save(g_lastShown, name);
-        ++g_nextCapture;
+        ++g_capture.nextCapture;
     }
 }
 
 // The frames before this one showed the picture before it; this frame and those after it, until the
 // next, show this one. Frames before the first picture are written as the first.
-void capturePicture(std::int64_t frame, SDL_Surface* shown) {
-    g_framesEnded = true;
+void capturePicture(std::int64_t frame, SDL_Surface* picture) {
+    g_capture.framesEnded = true;
     saveFramesTo(frame - 1);
-    if (shown != nullptr && (framesLeft() || settings().captureAtExit)) {
-        keep(shown);
-        g_shownSinceExitCapture = true;
+    if (picture != nullptr && (framesLeft() || settings().captureAtExit)) {
+        keep(picture);
+        g_capture.shownSinceExitCapture = true;
     }
     saveFramesTo(frame);
 }
@@ -130,22 +142,22 @@ void capturePicture(std::int64_t frame, SDL_Surface* shown) {
 // The terminal's text, when it changed since the last one captured.
 void captureText(std::int64_t frame, const Terminal* terminal) {
     std::FILE* file = settings().terminalText;
-    if (terminal == nullptr || (!g_keepingText && file == nullptr)) {
+    if (terminal == nullptr || (!g_capture.keepingText && file == nullptr)) {
         return;
     }
     std::string text = terminal->Text();
-    if (text == g_lastText) {
+    if (text == g_capture.lastText) {
         return;
     }
-    g_lastText = text;
+    g_capture.lastText = text;
     if (file != nullptr &&
         (std::fprintf(file, "--- frame %lld\n%s", static_cast<long long>(frame), text.c_str()) < 0 ||
          std::fflush(file) != 0)) {
         failRun(kExitAutomation, "cannot write the console text to " + settings().terminalTextPath + ": " +
                                      std::strerror(errno));
     }
-    if (g_keepingText) {
-        g_textCaptures.push_back({frame, std::move(text)});
+    if (g_capture.keepingText) {
+        g_capture.textCaptures.push_back({frame, std::move(text)});
     }
 }
 
@@ -153,26 +165,26 @@ void captureText(std::int64_t frame, const Terminal* terminal) {
 // has already said why in a line of its own.
 void reportMissedCaptures() {
     const std::vector<std::int64_t>& frames = settings().captureFrames;
-    if (!g_framesEnded || g_nextCapture >= frames.size()) {
+    if (!g_capture.framesEnded || g_capture.nextCapture >= frames.size()) {
         return;
     }
     std::string list;
-    for (std::size_t i = g_nextCapture; i < frames.size(); ++i) {
-        if (i > g_nextCapture) {
+    for (std::size_t i = g_capture.nextCapture; i < frames.size(); ++i) {
+        if (i > g_capture.nextCapture) {
             list += ", ";
         }
         list += std::to_string(frames[i]);
     }
-    std::fprintf(stderr, "chip8: the run ended before the %s %s\n",
-                 frames.size() - g_nextCapture == 1 ? "capture of frame" : "captures of frames",
-                 list.c_str());
-    g_nextCapture = frames.size();
+    sayLine(std::string("the run ended before the ") +
+            (frames.size() - g_capture.nextCapture == 1 ? "capture of frame " : "captures of frames ") +
+            list);
+    g_capture.nextCapture = frames.size();
 }
 
 } // namespace
 
-void captureFrame(std::int64_t frame, SDL_Surface* shown, const Terminal* terminal) {
-    capturePicture(frame, shown);
+void captureFrame(std::int64_t frame, SDL_Surface* picture, const Terminal* terminal) {
+    capturePicture(frame, picture);
     captureText(frame, terminal);
 }
 
@@ -181,17 +193,17 @@ void captureFramesTo(std::int64_t frame) {
 }
 
 void captureExit() {
-    if (g_lastShown != nullptr && g_shownSinceExitCapture && settings().captureAtExit) {
+    if (g_lastShown != nullptr && g_capture.shownSinceExitCapture && settings().captureAtExit) {
         save(g_lastShown, "exit.png");
-        g_shownSinceExitCapture = false;
+        g_capture.shownSinceExitCapture = false;
     }
     reportMissedCaptures();
 }
 
 void desktopCaptureText(bool on) {
-    g_keepingText = on;
+    g_capture.keepingText = on;
 }
 
 const std::vector<TextCapture>& desktopTextCaptures() {
-    return g_textCaptures;
+    return g_capture.textCaptures;
 }

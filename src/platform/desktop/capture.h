@@ -8,16 +8,17 @@
 struct SDL_Surface;
 struct Terminal;
 
-// The end of displayed frame `frame`: `shown` is the window's picture (null without a window),
+// The end of displayed frame `frame`: `picture` is the window's (null without a window),
 // `terminal` the picker's terminal while it is up (else null). A listed frame's capture is the picture
 // on screen during it, the last one whose frame ended at or before it: the frames before this one that
 // are still to be written are written as the picture before it.
-void captureFrame(std::int64_t frame, SDL_Surface* shown, const Terminal* terminal);
+void captureFrame(std::int64_t frame, SDL_Surface* picture, const Terminal* terminal);
 
 // The clock has come to `frame` with no frame ended: the listed frames up to it are written as the
 // picture shown last, if there is one yet.
 void captureFramesTo(std::int64_t frame);
 
-// Writes exit.png of the last picture shown, if one was shown since the last exit capture, and says
-// which listed frames the run ended before.
+// The exit capture, at the loop check that ends the run and at exit, taken once: writes exit.png of the
+// last picture shown, if one was shown since the last exit capture, and says which listed frames the
+// run ended before, once.
 void captureExit();

@@ -15,8 +15,11 @@ constexpr std::int64_t kRefreshNs = 1'000'000;
 constexpr std::int64_t kReadingEveryNs = 125'000;
 constexpr std::int64_t kMostCallsSkipped = 1 << 24;
 
-std::int64_t frameStart(std::int64_t frame) {
-    return (frame * kNsPerSecond + kFramesPerSecond - 1) / kFramesPerSecond;
+// No frame comes after the script's quit frame: a time past it, or a tick that ends a frame past it (the
+// present of a pass begun before it, on the real clock late, or the picker's last clear), is that frame.
+std::int64_t notPastQuit(std::int64_t frame) {
+    const std::int64_t quitFrame = settings().script.quitFrame;
+    return quitFrame >= 0 && frame > quitFrame ? quitFrame : frame;
 }
 
 std::int64_t hostNow() {
@@ -78,10 +81,11 @@ std::int64_t virtualQuietScans(std::int64_t now) {
 // clockPumpDue's.
 ClockDue dueAt(std::int64_t now) {
     const std::int64_t quitFrame = settings().script.quitFrame;
+    const std::int64_t frame = frameAt(now);
     ClockDue due{};
-    due.frame = frameAt(now);
+    due.frame = notPastQuit(frame);
     due.refresh = !g_clock.refreshed || now - g_clock.lastRefresh >= kRefreshNs;
-    due.quit = quitFrame >= 0 && due.frame >= quitFrame;
+    due.quit = quitFrame >= 0 && frame >= quitFrame;
     return due;
 }
 
@@ -147,12 +151,8 @@ std::int64_t clockNextTick() {
     const std::int64_t frame = frameAt(clockNow()) + 1;
     const std::int64_t at = frameStart(frame);
     endQuietRun();
-    // A frame that ends once the script's quit frame has come, the present of a pass begun before it
-    // (on the real clock, late) or the picker's last clear, ends as that frame, at once: nothing is
-    // shown or captured for a frame after it.
-    const std::int64_t quitFrame = settings().script.quitFrame;
-    if (quitFrame >= 0 && frame > quitFrame) {
-        return quitFrame;
+    if (notPastQuit(frame) != frame) {
+        return notPastQuit(frame);
     }
     if (virtualClock) {
         g_clock.virtualFrom = at;

@@ -21,6 +21,11 @@ inline std::int64_t frameAt(std::int64_t ns) {
     return ns * kFramesPerSecond / kNsPerSecond;
 }
 
+// The time the frame starts at: the first whole nanosecond in it.
+inline std::int64_t frameStart(std::int64_t frame) {
+    return (frame * kNsPerSecond + kFramesPerSecond - 1) / kFramesPerSecond;
+}
+
 // The quiet scans taken since the last full scan or tick, on either clock: on the virtual clock each
 // moves the time on by its cost from the time of that scan or tick; on the real clock they are the pace
 // of the calls between two readings of the host's clock. Beside the rest of the clock's state rather
@@ -66,7 +71,8 @@ std::int64_t clockNow(); // nanoseconds since the layer's clock started
 
 // What a full scan or a full loop check is to do at the clock's time.
 struct ClockDue {
-    // The frame the time falls in: the script's buttons are that frame's.
+    // The frame the time falls in, the script's quit frame at the latest: the script's buttons are that
+    // frame's.
     std::int64_t frame;
     // The controls are to be read afresh: at the first scan, then at the first a millisecond or more
     // after the last refresh.
@@ -95,6 +101,7 @@ ClockDue clockScan();
 void clockEndQuiet();
 
 // Returns at the next tick of the grid, with its frame number; once the script's quit frame has come,
-// at once with that frame's. The scans after it start their count afresh, since they come at another
-// pace. The real clock starts again from 0 at the first tick, so frame 1 is the first frame shown.
+// at once with that frame's: nothing is shown or captured for a frame after it. The scans after it start
+// their count afresh, since they come at another pace. The real clock starts again from 0 at the first tick,
+// so frame 1 is the first frame shown.
 std::int64_t clockNextTick();

@@ -1,5 +1,6 @@
-// The end of a displayed frame, the one place where the layer's frames end: on the desktop nothing
-// waits for the display's vertical sync, so the frame ends at the next tick of the 60 Hz grid.
+// The frame boundary, the one place where the layer's frames end and where the loop check looks at
+// them: on the desktop nothing waits for the display's vertical sync, so a frame ends at the next tick
+// of the 60 Hz grid, and a window's changes are followed at the loop check.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,10 @@ struct Terminal;
 // when there is none), and `terminal`, the picker's terminal while it is up (else null).
 void endFrame(SDL_Window* window, const Terminal* terminal);
 
-// Carries out F11 when it was pressed since the last call, and follows a change of the window's size:
-// the window shown changes between full screen and a window, and where that changed what it shows,
-// its picture is shown again, fitted, as a frame of its own. A window exposed since the last call is
-// sent its picture again as it is. Called by every full loop check.
-void followWindowChanges();
+// The full loop check, where the clock has no quiet pass left or a stop signal came: false once the
+// run is to end (a quit, a stop signal, the script's quit frame), after its exit capture. Otherwise it
+// writes the captures of the frames that passed with nothing drawn, and follows the window's changes:
+// F11 carried out when it was pressed since the last check, and a change of the window's size, where
+// what it shows changed, shown again as a frame of its own; a window exposed since the last check is
+// sent its picture again as it is.
+bool loopCheck();

@@ -2,10 +2,11 @@
 // header's order, as calls into the layer's units.
 #include "platform/api/runtime.h"
 
-#include "platform/desktop/capture.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/controller.h"
+#include "platform/desktop/events.h"
 #include "platform/desktop/frame_end.h"
+#include "platform/desktop/pads.h"
 #include "platform/desktop/picker_window.h"
 #include "platform/desktop/settings.h"
 #include "platform/desktop/start.h"
@@ -13,48 +14,11 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
-namespace {
-
-// Out of line, so that the quiet pass's check stays small enough to be inlined into the loops.
-[[gnu::noinline]] bool loopGoesOn() {
-    static bool ended = false;
-    layerStart();
-    // A close or Escape may be waiting since the last pump: the game's window, for one, gets them while
-    // main makes its renderer and loads the ROM, and its first pass is to see them before any instruction.
-    if (clockPumpDue()) {
-        pumpEvents();
-    }
-    static std::int64_t lastSeen = 0; // the frame of the last full loop check
-    const ClockDue due = clockDue();
-    const bool ends = quitRequested() || stopSignalled() || due.quit;
-    // A frame that passes with nothing drawn is captured all the same, as the picture still shown, by
-    // the check after the first one that saw it: the check just after a frame's end, as each of the
-    // picker's passes has, leaves the frames that passed meanwhile to the next frame's end, and the scan
-    // after it does not wait on their writing. None after the script's quit frame.
-    captureFramesTo(due.quit ? settings().script.quitFrame
-                    : ends   ? due.frame
-                             : std::min(due.frame, lastSeen));
-    lastSeen = due.frame;
-    if (ends) {
-        if (!ended) {
-            ended = true;
-            captureExit();
-        }
-        return false;
-    }
-    followWindowChanges();
-    return true;
-}
-
-} // namespace
-
 bool appletMainLoop() {
     if (clockQuiet() && !stopSignalled()) [[likely]] {
         return true;
     }
-    return loopGoesOn();
+    return loopCheck();
 }
 
 void hidScanInput() {
@@ -130,10 +94,5 @@ void pickerChose(const char* text) {
 
 // SDL's present on the desktop does not wait for the display, so the frame ends here.
 void afterPresent(SDL_Renderer* renderer) {
-    SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
-    if (window != nullptr) {
-        takeOnWindow(window);
-    }
-    forgetPicture();
-    endFrame(window, nullptr);
+    endFrame(takeOnPresented(renderer), nullptr);
 }

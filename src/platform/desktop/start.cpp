@@ -22,10 +22,14 @@ void openClosedStreams() {
     }
 }
 
-volatile std::sig_atomic_t g_signalled = 0;
+struct StartState {
+    bool started = false;
+    volatile std::sig_atomic_t signalled = 0; // set by the handler
+};
+StartState g_start;
 
 void onSignal(int) {
-    g_signalled = 1;
+    g_start.signalled = 1;
 }
 
 void installSignalHandlers() {
@@ -43,11 +47,10 @@ void installSignalHandlers() {
 } // namespace
 
 void layerStart() {
-    static bool started = false;
-    if (started) {
+    if (g_start.started) {
         return;
     }
-    started = true;
+    g_start.started = true;
     openClosedStreams();
     // Window surfaces go straight to a driver's own framebuffer (X11's; the dummy driver has nothing
     // else) rather than through a hidden OpenGL texture: without a GPU that is Mesa's software
@@ -62,5 +65,5 @@ void layerStart() {
 }
 
 bool stopSignalled() {
-    return g_signalled != 0;
+    return g_start.signalled != 0;
 }

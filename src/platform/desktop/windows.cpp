@@ -1,6 +1,7 @@
 #include "platform/desktop/windows.h"
 
 #include "common/fitted.h"
+#include "common/program_name.h"
 #include "common/screen.h"
 #include "common/visible.h"
 #include "platform/desktop/x11.h"
@@ -40,9 +41,8 @@ struct Shown {
     SDL_Surface* picture = nullptr;
     int pictureWidth = 0;
     int pictureHeight = 0;
-    // The surface the picker's picture was last sent to, held so that no later surface takes its
-    // address while it is compared with the window's.
-    SDL_Surface* sentTo = nullptr;
+    // The surface the picker's picture was last sent to, until the window's size or mode changes.
+    const SDL_Surface* sentTo = nullptr;
     // Where SDL had the X window when it was last checked: a round trip to the X server at every frame
     // is spared while that stays.
     std::optional<SDL_Rect> checkedPlace;
@@ -61,14 +61,20 @@ struct Choice {
     int windowedHeight = kScreenHeight;
 };
 
+// The window's changes that SDL's events told of since the last loop check.
+struct Changes {
+    bool resized = false;
+    bool exposed = false;
+};
+
 std::optional<Shown> g_shown;
 Choice g_choice;
+Changes g_changes;
 std::string g_romTitle = kProgramName; // the title of the game's window
 
 void forget() {
     if (g_shown) {
         SDL_FreeSurface(g_shown->picture);
-        SDL_FreeSurface(g_shown->sentTo);
         g_shown.reset();
     }
 }
@@ -84,6 +90,11 @@ Shown& show(SDL_Window* window, const char* title) {
 
 bool sdlFullscreen(SDL_Window* window) {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// As the screen shows it: as its window manager has it where one runs, as SDL has it elsewhere.
+bool shownFullscreen(const Shown& shown) {
+    return shown.coversDisplay || managerFullscreen(shown.window).value_or(sdlFullscreen(shown.window));
 }
 
 // Where a surface of the window shows its picture: both loops place it so, with bars of its
@@ -131,6 +142,7 @@ void setFullscreen(SDL_Window* window, bool on, bool sdlHasIt) {
 
 // Into the mode chosen.
 void switchMode(Shown& shown, bool sdlHasIt) {
+    shown.sentTo = nullptr;
     if (g_choice.fullscreen) {
         SDL_GetWindowSize(shown.window, &g_choice.windowedWidth, &g_choice.windowedHeight);
         shown.borderPending = false;
@@ -155,6 +167,7 @@ bool fitToBorder(Shown& shown) {
         return false;
     }
     shown.borderPending = false;
+    shown.sentTo = nullptr;
     placeWindowed(shown.window);
     return true;
 }
@@ -223,6 +236,16 @@ bool enterChosenMode(Shown& shown) {
     return true;
 }
 
+// F11's choice: the other mode than the one the window shown is in, as the screen shows it, or than
+// the one chosen last while none is shown.
+void chooseOtherMode() {
+    SDL_Window* window = shownWindow();
+    const bool wasFullscreen = window != nullptr ? shownFullscreen(*g_shown) : g_choice.fullscreen;
+    g_choice.fullscreen = !wasFullscreen;
+    g_choice.made = true;
+    g_choice.fromShown = window != nullptr;
+}
+
 // A picture is kept, and the window's X window moved or its size is not the one it was last shown at.
 bool keptPictureOutdated(const Shown& shown, bool moved) {
     int width = 0;
@@ -259,15 +282,18 @@ SDL_Window* openWindow(int width, int height) {
     return window;
 }
 
-void takeOnWindow(SDL_Window* window) {
-    if (g_shown && g_shown->window == window && g_shown->id == SDL_GetWindowID(window)) {
-        return;
+SDL_Window* takeOnPresented(SDL_Renderer* renderer) {
+    SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
+    if (window != nullptr &&
+        !(g_shown && g_shown->window == window && g_shown->id == SDL_GetWindowID(window))) {
+        const char* title = SDL_GetWindowTitle(window);
+        Shown& shown = show(window, title[0] == '\0' ? g_romTitle.c_str() : title);
+        if (title[0] == '\0') {
+            SDL_SetWindowTitle(window, shown.title.c_str());
+        }
     }
-    const char* title = SDL_GetWindowTitle(window);
-    Shown& shown = show(window, title[0] == '\0' ? g_romTitle.c_str() : title);
-    if (title[0] == '\0') {
-        SDL_SetWindowTitle(window, shown.title.c_str());
-    }
+    forgetPicture();
+    return window;
 }
 
 void rememberRom(const char* text) {
@@ -298,13 +324,35 @@ bool closeWindow() {
     return endSentToGoneWindow(going);
 }
 
-void chooseOtherMode() {
+void windowResized() {
+    g_changes.resized = true;
+    if (g_shown) {
+        g_shown->sentTo = nullptr;
+    }
+}
+
+void windowExposed() {
+    g_changes.exposed = true;
+}
+
+bool followWindowChanges(bool f11) {
+    const Changes changes = std::exchange(g_changes, Changes{});
+    if (f11) {
+        chooseOtherMode();
+    }
     SDL_Window* window = shownWindow();
-    const bool shown =
-        window != nullptr ? g_shown->coversDisplay || shownFullscreen(window) : g_choice.fullscreen;
-    g_choice.fullscreen = !shown;
-    g_choice.made = true;
-    g_choice.fromShown = window != nullptr;
+    if (window == nullptr || (!f11 && !changes.resized && !changes.exposed)) {
+        return false;
+    }
+    if (settleWindow(window)) {
+        return true;
+    }
+    if (changes.exposed) {
+        // Uncovered: what the window's surface holds is what was last shown, the picker's picture or
+        // the game's last present, which may be long ago.
+        SDL_UpdateWindowSurface(window);
+    }
+    return false;
 }
 
 bool settleWindow(SDL_Window* window) {
@@ -339,11 +387,8 @@ bool pictureStillOn(const SDL_Surface* surface) {
     return g_shown && g_shown->sentTo == surface;
 }
 
-void pictureSentTo(SDL_Surface* surface) {
-    if (!g_shown || g_shown->sentTo == surface) {
-        return;
+void pictureSentTo(const SDL_Surface* surface) {
+    if (g_shown) {
+        g_shown->sentTo = surface;
     }
-    SDL_FreeSurface(g_shown->sentTo);
-    ++surface->refcount;
-    g_shown->sentTo = surface;
 }

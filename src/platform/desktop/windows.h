@@ -4,10 +4,9 @@
 // on the X server) and F11's choice, which holds for every window shown from then on, live here alone.
 #pragma once
 
+struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
-
-inline constexpr const char* kProgramName = "chip8";
 
 // Makes the picker's window, titled with the program's name, shown and covering the display, of the
 // given size when it leaves full screen. Where no window manager runs on the X server, SDL would wait a
@@ -15,10 +14,11 @@ inline constexpr const char* kProgramName = "chip8";
 // place and size instead, and counts as full screen. Null, with SDL's error, when it cannot be made.
 SDL_Window* openWindow(int width, int height);
 
-// Takes on a window that the program made and presented to, in place of the one shown before, which is
-// gone: titled after the ROM remembered when it has no title (main makes the game's window without one).
-// Nothing for the window shown already.
-void takeOnWindow(SDL_Window* window);
+// The program presented with `renderer`: its window taken on, in place of the one shown before, which is
+// gone, and titled after the ROM remembered when it has no title (main makes the game's window without
+// one); and the picture kept across a change of mode let go, as the program drew one of its own. Returns
+// the window, null where the renderer has none.
+SDL_Window* takeOnPresented(SDL_Renderer* renderer);
 
 // The text the picker left for main: the chosen path, or its message.
 void rememberRom(const char* text);
@@ -33,10 +33,18 @@ void leaveFullscreen();
 // to it while SDL destroyed it: SDL no longer hands those out.
 bool closeWindow();
 
-// F11: the windows shown from now on go into a window if the window shown is full screen, as the screen
-// shows it, and the other way round. A window is 1280 x 720 at first, then the size it last had; with
-// the window manager's border, no larger than the display's usable area.
-void chooseOtherMode();
+// SDL's events for the window shown: its size changed, and SDL makes it another surface, blank; it was
+// exposed, and its picture is to be sent again.
+void windowResized();
+void windowExposed();
+
+// At the loop check: carries out F11 when `f11` says it was pressed since the last check, and follows
+// the window's changes since then. F11: the windows shown from now on go into a window if the window
+// shown is full screen, as the screen shows it, and the other way round. A window is 1280 x 720 at
+// first, then the size it last had; with the window manager's border, no larger than the display's
+// usable area. A window exposed is sent its picture again as it is. True when what the window shows
+// changed, as settleWindow says: its frame is to end.
+bool followWindowChanges(bool f11);
 
 // Brings `window`, the window shown, up to date before its frame ends, in three steps: into the mode chosen,
 // once F11 has chosen one (until then a window keeps the mode it was made with); its X window where SDL has
@@ -49,7 +57,8 @@ bool settleWindow(SDL_Window* window);
 void forgetPicture(); // the program drew a picture of its own: the one kept is let go
 bool pictureKept();   // a picture shown before a change of mode is kept, not yet replaced by the program's
 
-// Whether `surface`, the window's surface now, is the one the picker's picture was last sent to: SDL
-// makes another, blank, at a change of size or mode. pictureSentTo records it.
+// Whether `surface`, the window's surface now, is the one the picker's picture was last sent to:
+// pictureSentTo marks it, and the mark is cleared at a change of the window's size or mode, where SDL
+// makes another surface, blank, which may take the old one's address.
 bool pictureStillOn(const SDL_Surface* surface);
-void pictureSentTo(SDL_Surface* surface);
+void pictureSentTo(const SDL_Surface* surface);

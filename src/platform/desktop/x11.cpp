@@ -31,29 +31,28 @@ bool managerRuns(SDL_Window* window) {
     return x.display != nullptr && runsOn(x.display);
 }
 
-bool shownFullscreen(SDL_Window* window) {
-    const bool sdl = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+std::optional<bool> managerFullscreen(SDL_Window* window) {
     const XWindowRef x = xWindowOf(window);
     if (x.display == nullptr || !runsOn(x.display)) {
-        return sdl;
+        return std::nullopt;
     }
-    const Atom fullscreen = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
+    const Atom fullscreenAtom = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    bool shown = false;
+    bool fullscreen = false;
     if (XGetWindowProperty(x.display, x.window, XInternAtom(x.display, "_NET_WM_STATE", False), 0, 64, False,
                            XA_ATOM, &type, &format, &count, &after, &data) == Success &&
         data != nullptr) {
         const auto* states = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; type == XA_ATOM && format == 32 && i < count; ++i) {
-            shown = shown || states[i] == fullscreen;
+            fullscreen = fullscreen || states[i] == fullscreenAtom;
         }
         XFree(data);
     }
-    return shown;
+    return fullscreen;
 }
 
 void askManagerFullscreen(SDL_Window* window, bool on) {

@@ -4,15 +4,16 @@
 // and the ends sent to a window while SDL destroys it. Each is a no-op on any other driver.
 #pragma once
 
+#include <optional>
+
 struct SDL_Window;
 struct SDL_Rect;
 
 // A window manager runs on the window's X server: a client has the root window's SubstructureRedirect.
 bool managerRuns(SDL_Window* window);
 
-// Whether the window is full screen as the screen shows it: as its window manager has it where one
-// runs, as SDL has it elsewhere.
-bool shownFullscreen(SDL_Window* window);
+// Whether the window's manager shows it full screen; nothing where no window manager runs.
+std::optional<bool> managerFullscreen(SDL_Window* window);
 
 // Asks the window's manager to show it full screen, or not, as a pager would: for a window that SDL
 // already has in the mode asked for, where SDL would do nothing.

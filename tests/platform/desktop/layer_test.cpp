@@ -29,10 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::int64_t frameStartNs(std::int64_t frame) {
-    return (frame * 1'000'000'000 + 59) / 60;
-}
-
 // Every button of the controls table that has a keyboard key; the stick clicks, SL, SR and the touch
 // screen have none.
 constexpr std::uint64_t kButtonsWithAKey =
@@ -183,7 +179,7 @@ TEST(Scans, EveryScanOnTheVirtualClockFollowsTheRefreshRule) {
     while (now < 80'000'000) {
         if (!waited && now >= 40'000'000) {
             gfxWaitForVsync(); // in the middle of frame 2
-            now = frameStartNs(now * 60 / 1'000'000'000 + 1);
+            now = frameStart(now * 60 / 1'000'000'000 + 1);
             waited = true;
         }
         now += 10'000;
@@ -217,7 +213,7 @@ std::int64_t cpuNs() {
 TEST(Scans, RealClockStillRefreshesAboutEveryMillisecond) {
     desktopUseVirtualClock(false);
     ASSERT_TRUE(desktopSetInputScript("0\n1 A\n"));
-    const std::int64_t pressedAt = frameStartNs(1);
+    const std::int64_t pressedAt = frameStart(1);
     std::int64_t now = 0;
     std::int64_t ranBeforePress = cpuNs();
     while (hidKeysHeld(CONTROLLER_P1_AUTO) == 0 && now < 1'000'000'000) {
@@ -269,7 +265,7 @@ TEST(Scans, StartUpTimeCostsTheScriptNoFrames) {
                 seen |= hidKeysHeld(CONTROLLER_P1_AUTO);
                 const std::int64_t later = clockNow();
                 const std::int64_t ranLater = cpuNs();
-                if (now >= frameStartNs(2) + 1'000'000 && later < frameStartNs(3)) {
+                if (now >= frameStart(2) + 1'000'000 && later < frameStart(3)) {
                     ranInFrame2 += ranLater - ran;
                 }
                 now = later;
@@ -380,14 +376,14 @@ TEST(Pacing, VirtualClockStepsAlongTheGrid) {
     consoleInit(nullptr);
     EXPECT_EQ(clockNow(), 0);
     gfxWaitForVsync();
-    EXPECT_EQ(clockNow(), frameStartNs(1));
+    EXPECT_EQ(clockNow(), frameStart(1));
     for (int scan = 0; scan < 1500; ++scan) {
         hidScanInput(); // 15 ms of scans
     }
     gfxWaitForVsync();
-    EXPECT_EQ(clockNow(), frameStartNs(2));
+    EXPECT_EQ(clockNow(), frameStart(2));
     consoleClear();
-    EXPECT_EQ(clockNow(), frameStartNs(3));
+    EXPECT_EQ(clockNow(), frameStart(3));
     for (int frame = 4; frame <= 60; ++frame) {
         gfxWaitForVsync();
     }
@@ -403,7 +399,7 @@ TEST(Pacing, RealClockNeverReturnsBeforeTheTick) {
         const std::int64_t before = frameAt(clockNow());
         gfxWaitForVsync();
         EXPECT_GT(frameAt(clockNow()), before);
-        EXPECT_GE(clockNow(), frameStartNs(before + 1));
+        EXPECT_GE(clockNow(), frameStart(before + 1));
         frame = frameAt(clockNow());
     }
     EXPECT_GE(clockNow() - start, 5 * 1'000'000'000LL / 60);
