@@ -46,8 +46,12 @@ TEST_P(KeypadMapping, SetsExactlyTheMappedKeys) {
     EXPECT_EQ(keys, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, KeypadMapping, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<KeypadCase>& tested) { return tested.param.name; });
+// The case's name, which CTest's name takes in place of the case's number.
+void PrintTo(const KeypadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, KeypadMapping, testing::ValuesIn(kCases));
 
 TEST(KeypadMappingLifetime, NeverReleasesAKey) {
     std::array<std::uint8_t, 16> keys{};

@@ -80,8 +80,12 @@ TEST_P(ConsoleButtons, BecomeTheFrontEndsBits) {
     EXPECT_EQ(hidKeysDown(CONTROLLER_P1_AUTO), GetParam().buttons);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pad, ConsoleButtons, testing::ValuesIn(kButtonCases),
-                         [](const testing::TestParamInfo<ButtonCase>& tested) { return tested.param.name; });
+// The case's name, which CTest's name takes in place of the case's number.
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pad, ConsoleButtons, testing::ValuesIn(kButtonCases));
 
 TEST(ConsoleButtonsAlone, EachOfBits0To23PassesStraightThrough) {
     for (int bit = 0; bit < 24; ++bit) {
@@ -206,7 +210,10 @@ TEST_P(ConsoleClose, SendsTheStreamsElsewhereAndSetsTheVsyncHint) {
     EXPECT_EQ(runtime().nxlinkStderr, c.toComputer) << "standard error asked for the computer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Started, ConsoleClose, testing::ValuesIn(kCloseCases),
-                         [](const testing::TestParamInfo<CloseCase>& tested) { return tested.param.name; });
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Started, ConsoleClose, testing::ValuesIn(kCloseCases));
 
 } // namespace
