@@ -4,6 +4,7 @@
 #include "platform/desktop/controller.h"
 #include "platform/desktop/script.h"
 #include "platform/desktop/testing.h"
+#include "platform/desktop/windows.h"
 #include "support/child_process.h"
 #include "support/picture.h"
 #include "support/program_window.h"
@@ -705,6 +706,43 @@ TEST(Fullscreen, F11TogglesEveryWindowShownFromThenOn) {
         << "the picture shown again";
     shown.reset();
     SDL_Quit();
+}
+
+// The picker sends its picture only when it changed or the window's surface is another: after a change
+// of the window's size SDL makes a new surface, blank, which may take the old one's address. Each size
+// gets the picture again, the text unchanged.
+TEST(PickerWindow, EachNewSizeGetsThePictureAgain) {
+    desktopUseVirtualClock(true);
+    gfxInitDefault();
+    consoleInit(nullptr);
+    std::printf("%s", std::string(80, '#').c_str());
+    const auto pass = [] {
+        EXPECT_TRUE(appletMainLoop());
+        gfxFlushBuffers();
+        gfxSwapBuffers();
+        gfxWaitForVsync();
+    };
+    pass();
+    pressF11(); // out of full screen, where the window's size is its own
+    pass();
+    SDL_Window* window = shownWindow();
+    ASSERT_NE(window, nullptr);
+    for (const int width : {640, 800, 640, 960}) {
+        SCOPED_TRACE(testing::Message() << width << " pixels wide");
+        SDL_SetWindowSize(window, width, width * 9 / 16);
+        pass();
+        pass();
+        const Picture shown = surfacePicture(SDL_GetWindowSurface(window));
+        ASSERT_EQ(shown.width, width);
+        std::uint32_t brightest = 0;
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < shown.height / 45; ++y) {
+                brightest = std::max(brightest, shown.at(x, y) & 0xff);
+            }
+        }
+        EXPECT_GT(brightest, 64U) << "the top row's text";
+    }
+    gfxExit();
 }
 
 } // namespace
