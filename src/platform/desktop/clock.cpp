@@ -151,8 +151,8 @@ std::int64_t clockNextTick() {
     const std::int64_t frame = frameAt(clockNow()) + 1;
     const std::int64_t at = frameStart(frame);
     endQuietRun();
-    if (notPastQuit(frame) != frame) {
-        return notPastQuit(frame);
+    if (const std::int64_t last = notPastQuit(frame); last != frame) {
+        return last;
     }
     if (virtualClock) {
         g_clock.virtualFrom = at;

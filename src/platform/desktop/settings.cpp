@@ -3,7 +3,6 @@
 #include "common/bounded_read.h"
 #include "common/exit_status.h"
 #include "common/program_name.h"
-#include "common/visible.h"
 #include "platform/desktop/failure.h"
 #include "platform/desktop/output.h"
 #include "platform/desktop/testing.h"

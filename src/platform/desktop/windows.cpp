@@ -337,11 +337,14 @@ void windowExposed() {
 
 bool followWindowChanges(bool f11) {
     const Changes changes = std::exchange(g_changes, Changes{});
+    if (!f11 && !changes.resized && !changes.exposed) {
+        return false;
+    }
     if (f11) {
         chooseOtherMode();
     }
     SDL_Window* window = shownWindow();
-    if (window == nullptr || (!f11 && !changes.resized && !changes.exposed)) {
+    if (window == nullptr) {
         return false;
     }
     if (settleWindow(window)) {
