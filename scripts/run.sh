@@ -14,10 +14,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 # A name as the program shows one: control bytes as \xHH, so that every line stays one line.
 visible() {
-    local name=$1 code byte
+    local name=$1 code hex byte
     for code in {1..31} 127; do
-        printf -v byte "\\x$(printf %02x "$code")"
-        name=${name//"$byte"/\\x$(printf %02x "$code")}
+        printf -v hex %02x "$code"
+        printf -v byte "\\x$hex"
+        name=${name//"$byte"/\\x$hex}
     done
     printf '%s' "$name"
 }
