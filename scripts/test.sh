@@ -204,10 +204,11 @@ run_sh() {
     said=$("${headless[@]}" "$roms")
     echo "$said"
     grep -qx 'run.sh: left out, as no ROM: big.ch8 (over 3584 bytes), game.8o, notes.txt' <<<"$said"
-    flood=$(sed -n 's|^run.sh: flood.ch8 printed [0-9]* lines; the first 1000 are in \(/.*/output-[0-2].txt\)$|\1|p' <<<"$said")
+    flood=$(sed -n 's|^run.sh: flood.ch8 printed [0-9]* lines; the first 1000 are in ||p' <<<"$said")
     wc -lc "$flood"
     [ "$(wc -l <"$flood")" -eq 1001 ] && [ "$(wc -c <"$flood")" -lt 100000 ]
-    [ "$(tail -n 1 <<<"$said")" = "Wrote: picker-0.png picker-1.png picker-2.png rom-0.png rom-1.png rom-2.png " ]
+    wrote="Wrote: picker-0.png picker-1.png picker-2.png rom-0.png rom-1.png rom-2.png "
+    [ "$(tail -n 1 <<<"$said")" = "$wrote" ]
     rm -rf "${flood%/*}"
 
     echo "== a relative name that starts with -, and a build with nothing to do: one line for the build"
@@ -230,7 +231,7 @@ run_sh() {
     echo "== Ctrl-C during the demo ends it at once, with its X server and the program"
     # Sent to the demo's own process group, as a terminal sends it, with SIGINT's default restored
     # for a test command started with it ignored.
-    python3 -c 'import os, signal, sys; os.setsid(); signal.signal(signal.SIGINT, signal.SIG_DFL)
+    /usr/bin/python3 -c 'import os, signal, sys; os.setsid(); signal.signal(signal.SIGINT, signal.SIG_DFL)
 os.execvp(sys.argv[1], sys.argv[1:])' "${headless[@]}" build/run/card/switch/roms/chip8 >"$roms/said" 2>&1 &
     demo=$!
     for _ in $(seq 300); do
@@ -253,18 +254,21 @@ os.execvp(sys.argv[1], sys.argv[1:])' "${headless[@]}" build/run/card/switch/rom
         wait "$demo" || status=$?
     fi
     cat "$roms/said"
-    echo "5 s after the signal: $status; the next ROM $([ -e "$out/output-1.txt" ] && echo ran || echo did not run)"
+    next=$([ -e "$out/output-1.txt" ] && echo ran || echo "did not run")
+    echo "5 s after the signal: $status; the next ROM $next"
     [ "$status" = 130 ] && [ ! -e "$out/output-1.txt" ]
     rm -rf "$out"
 
-    echo "== with a display: the card's path is short in the picker, relative settings still hold, one line at the end"
+    echo "== with a display: the card's path is short in the picker, relative settings still hold, and one"
+    echo "   line ends the run"
     printf '30 QUIT\n' >"$roms/input.txt"
     said=$(cd "$roms" && CHIP8_INPUT_SCRIPT=input.txt CHIP8_CAPTURE_FRAMES=20 CHIP8_CONSOLE_TEXT=console.txt \
         "$here/tests/with-xvfb.sh" 1280x720 bash "$here/scripts/run.sh" "$here/roms/keypad.asm")
     echo "$said"
-    grep -x ' *card/switch/roms/chip8/keypad.ch8' "$roms/console.txt" | head -n 1
+    grep -m 1 -x ' *card/switch/roms/chip8/keypad.ch8' "$roms/console.txt"
     [ -f "$roms/frame-000020.png" ]
-    [ "$(tail -n 1 <<<"$said")" = "run.sh: the program ended with status 0 (docs/behaviour.md says what each status means)" ]
+    [ "$(tail -n 1 <<<"$said")" = \
+        "run.sh: the program ended with status 0 (docs/behaviour.md says what each status means)" ]
     rm -rf "$roms"
     tally "8 runs"
 }
