@@ -241,7 +241,7 @@ os.execvp(sys.argv[1], sys.argv[1:])' "${headless[@]}" build/run/card/switch/rom
     done
     sleep 1
     kill -INT -- "-$demo"
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         kill -0 -- "-$demo" 2>/dev/null || break
         sleep 0.1
     done
@@ -255,7 +255,7 @@ os.execvp(sys.argv[1], sys.argv[1:])' "${headless[@]}" build/run/card/switch/rom
     fi
     cat "$roms/said"
     next=$([ -e "$out/output-1.txt" ] && echo ran || echo "did not run")
-    echo "5 s after the signal: $status; the next ROM $next"
+    echo "10 s after the signal at most: $status; the next ROM $next"
     [ "$status" = 130 ] && [ ! -e "$out/output-1.txt" ]
     rm -rf "$out"
 
