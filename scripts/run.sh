@@ -76,8 +76,8 @@ else
             ln -s "$1" "$rom"
         fi
     }
-    # Why a folder's entry plainly is no ROM, if it is not one: a ROM pack holds notes and sources
-    # beside its ROMs. Its name says so, with no reason given.
+    # Whether a folder's entry plainly is no ROM (a ROM pack holds notes and sources beside its
+    # ROMs), and if so, what to say after its name: nothing where the name itself says it.
     no_rom() {
         local name=${1##*/}
         if [ ! -f "$1" ]; then
