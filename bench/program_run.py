@@ -35,6 +35,7 @@ import argparse
 import os
 import pathlib
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -273,6 +274,15 @@ def idle(args):
         print(f"{program}: {span(shares[program], 100)} %; the X server: {span(server_shares[program], 100)} %")
 
 
+def missing(args):
+    """The first program that the measure would start and that is not there, if any."""
+    build = args.build.resolve()
+    programs = args.program if args.program and args.measure != "presents" else [str(build / "src/chip8")]
+    if args.measure == "startup":
+        programs = [*programs, str(build / "bench/minimal_window")]
+    return next((program for program in programs if shutil.which(program) is None), None)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("measure", nargs="?", choices=["presents", "startup", "idle"], default="presents")
@@ -290,6 +300,8 @@ def main():
         parser.error("--wm fresh is for startup and idle, which start the program once a run")
     if args.seconds is None:
         args.seconds = 10 if args.measure == "idle" else 30
+    if (program := missing(args)) is not None:
+        sys.exit(f"program_run: no such program: {program}")
     if os.environ.get(UNDER_XVFB) != args.screen:
         root = pathlib.Path(__file__).resolve().parent.parent
         env = dict(os.environ, **{UNDER_XVFB: args.screen})

@@ -173,6 +173,7 @@ benchmarks() {
 
 run_sh() {
     headless=(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh)
+    here=$PWD
 
     echo "== an assembly source is assembled, and runs headless"
     wrote=$("${headless[@]}" roms/catch.asm | tail -n 1)
@@ -186,15 +187,90 @@ run_sh() {
 
     echo "== a ROM that does not load is named with the program's line, and the demo fails"
     roms=$(mktemp -d)
-    cp roms/keypad.asm "$roms/"
-    head -c 5000 /dev/zero >"$roms/big.ch8"
+    head -c 3585 /dev/zero >"$roms/big.ch8"
     status=0
-    said=$("${headless[@]}" "$roms" 2>&1 >/dev/null) || status=$?
-    rm -rf "$roms"
+    said=$("${headless[@]}" "$roms/big.ch8" 2>&1 >/dev/null) || status=$?
     echo "$said"
     [ "$status" -eq 1 ]
     [ "$said" = "run.sh: big.ch8 did not load: Error: Rom too large" ]
-    tally "3 runs"
+
+    echo "== a ROM pack's folder: what is no ROM is left out in one line, a name with a newline runs once,"
+    echo "   and of a ROM that repeats an unknown instruction the first lines are kept, and counted"
+    cp roms/keypad.asm "$roms/"
+    echo "notes" >"$roms/notes.txt"
+    echo ": main" >"$roms/game.8o"
+    printf '\xf0\x20\x12\x00' >"$roms/flood.ch8" # F020, then a jump back to it
+    cp build/run/card/switch/roms/chip8/catch.ch8 "$roms/two"$'\n'"lines.ch8"
+    said=$("${headless[@]}" "$roms")
+    echo "$said"
+    grep -qx 'run.sh: left out, as no ROM: big.ch8 (over 3584 bytes), game.8o, notes.txt' <<<"$said"
+    flood=$(sed -n 's|^run.sh: flood.ch8 printed [0-9]* lines; the first 1000 are in ||p' <<<"$said")
+    wc -lc "$flood"
+    [ "$(wc -l <"$flood")" -eq 1001 ] && [ "$(wc -c <"$flood")" -lt 100000 ]
+    wrote="Wrote: picker-0.png picker-1.png picker-2.png rom-0.png rom-1.png rom-2.png "
+    [ "$(tail -n 1 <<<"$said")" = "$wrote" ]
+    rm -rf "${flood%/*}"
+
+    echo "== a relative name that starts with -, and a build with nothing to do: one line for the build"
+    cp roms/catch.asm "$roms/-rf.asm"
+    said=$(cd "$roms" && env -u DISPLAY -u WAYLAND_DISPLAY bash "$here/scripts/run.sh" -rf.asm)
+    echo "$said"
+    [ "$(wc -l <<<"$said")" -eq 3 ]
+    [ "$(head -n 1 <<<"$said")" = "run.sh: the program in build/run/ is up to date" ]
+    [ "$(tail -n 1 <<<"$said")" = "Wrote: picker-0.png rom-0.png " ]
+    rm -rf "$(sed -n 's/.*captures go to //p' <<<"$said")"
+
+    echo "== a FIFO given as a source is refused, rather than left to block the assembler"
+    mkfifo "$roms/fifo.asm"
+    status=0
+    said=$(timeout 60 "${headless[@]}" "$roms/fifo.asm" 2>&1 >/dev/null) || status=$?
+    echo "$said"
+    [ "$status" -eq 2 ]
+    [ "$said" = "run.sh: neither a regular file nor a folder: $roms/fifo.asm" ]
+
+    echo "== Ctrl-C during the demo ends it at once, with its X server and the program"
+    # Sent to the demo's own process group, as a terminal sends it, with SIGINT's default restored
+    # for a test command started with it ignored.
+    /usr/bin/python3 -c 'import os, signal, sys; os.setsid(); signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execvp(sys.argv[1], sys.argv[1:])' "${headless[@]}" build/run/card/switch/roms/chip8 >"$roms/said" 2>&1 &
+    demo=$!
+    for _ in $(seq 300); do
+        out=$(sed -n 's/.*captures go to //p' "$roms/said")
+        [ -z "$out" ] || [ ! -e "$out/output-0.txt" ] || break
+        sleep 0.1
+    done
+    sleep 1
+    kill -INT -- "-$demo"
+    for _ in $(seq 100); do
+        kill -0 -- "-$demo" 2>/dev/null || break
+        sleep 0.1
+    done
+    status=0
+    if kill -0 -- "-$demo" 2>/dev/null; then
+        status="still running"
+        kill -KILL -- "-$demo"
+        wait "$demo" || true
+    else
+        wait "$demo" || status=$?
+    fi
+    cat "$roms/said"
+    next=$([ -e "$out/output-1.txt" ] && echo ran || echo "did not run")
+    echo "10 s after the signal at most: $status; the next ROM $next"
+    [ "$status" = 130 ] && [ ! -e "$out/output-1.txt" ]
+    rm -rf "$out"
+
+    echo "== with a display: the card's path is short in the picker, relative settings still hold, and one"
+    echo "   line ends the run"
+    printf '30 QUIT\n' >"$roms/input.txt"
+    said=$(cd "$roms" && CHIP8_INPUT_SCRIPT=input.txt CHIP8_CAPTURE_FRAMES=20 CHIP8_CONSOLE_TEXT=console.txt \
+        "$here/tests/with-xvfb.sh" 1280x720 bash "$here/scripts/run.sh" "$here/roms/keypad.asm")
+    echo "$said"
+    grep -m 1 -x ' *card/switch/roms/chip8/keypad.ch8' "$roms/console.txt"
+    [ -f "$roms/frame-000020.png" ]
+    [ "$(tail -n 1 <<<"$said")" = \
+        "run.sh: the program ended with status 0 (docs/behaviour.md says what each status means)" ]
+    rm -rf "$roms"
+    tally "8 runs"
 }
 
 cross() {

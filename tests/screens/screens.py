@@ -15,11 +15,11 @@ any other colour is an error (a frame still in the picker, say).
 A case folder holds input.txt, the expected grids (frame-000030.txt for frame 30, and exit.txt) and,
 where standard output matters, stdout.txt; with no --rom, its ROM is CASE/rom.asm. Its frames are
 those of its grids. A check prints the expected and the actual grid side by side, with the differing
-cells marked, and exits with status 1. Recording (--record, or CHIP8_SCREENS_RECORD=1 in the
-environment) rewrites the grids and stdout.txt, if the case has one or is new, instead of checking
-them; a `?` cell of an expected grid matches either colour and stays `?` when recorded again, for what
-the random instruction draws. The program and the assembler are the development build's unless
---program and --assembler name others.
+cells marked, ends with a line that counts what differs, and exits with status 1. Recording
+(--record, or CHIP8_SCREENS_RECORD=1 in the environment) rewrites the grids and stdout.txt, if the
+case has one or is new, instead of checking them; a `?` cell of an expected grid matches either
+colour and stays `?` when recorded again, for what the random instruction draws. The program and the
+assembler are the development build's unless --program and --assembler name others.
 """
 import argparse
 import difflib
@@ -167,25 +167,30 @@ def run(program, assembler, rom, script, frames, folder):
 
 
 def check(case, grids, out):
-    failed = False
+    failed = 0
     for frame, actual in grids.items():
         expected = read_grid(case / grid_file(frame))
         marks = differing(expected, actual)
         count = sum(len(m) for m in marks)
         if count:
-            failed = True
+            failed += 1
             print(f"{case.name}/{grid_file(frame)}: {cells(count)} not as expected (marked ^)")
             print(side_by_side(expected, actual, marks))
     stdout_file = case / "stdout.txt"
-    if stdout_file.exists() and stdout_file.read_text() != out:
-        failed = True
+    output_differs = stdout_file.exists() and stdout_file.read_text() != out
+    if output_differs:
         print(f"{case.name}/stdout.txt: the program's standard output differs")
         sys.stdout.writelines(difflib.unified_diff(stdout_file.read_text().splitlines(keepends=True),
                                                    out.splitlines(keepends=True), "expected", "actual"))
-    if failed:
-        raise Failure(f"{case.name}: the screens differ; if the change is meant, record them again "
-                      f"(CHIP8_SCREENS_RECORD=1)")
+    if failed or output_differs:
+        # The last line, on standard output as a pass's is.
+        what = [f"{failed} of {len(grids)} screens"] if failed else []
+        what += ["standard output"] if output_differs else []
+        print(f"{case.name}: {' and '.join(what)} not as expected; if the change is meant, record the case "
+              f"again (CHIP8_SCREENS_RECORD=1)")
+        return False
     print(f"{case.name}: {len(grids)} screens as expected" if len(grids) > 1 else f"{case.name}: as expected")
+    return True
 
 
 def record(case, grids, out, script):
@@ -227,6 +232,8 @@ def main():
     case = args.case
     if case is None and (recording or not args.rom or not args.script):
         parser.error("without a case folder, give --rom and --script, and no --record")
+    # The program runs in a folder of its own.
+    args.program, args.assembler = args.program.resolve(), args.assembler.resolve()
     rom = args.rom or case / "rom.asm"
     script = args.script or case / "input.txt"
     try:
@@ -246,8 +253,8 @@ def main():
         elif recording:
             keep_unknown(case, grids)
             record(case, grids, out, script)
-        else:
-            check(case, grids, out)
+        elif not check(case, grids, out):
+            sys.exit(1)
     except Failure as failure:
         print(f"screens.py: {failure}", file=sys.stderr)
         sys.exit(1)
