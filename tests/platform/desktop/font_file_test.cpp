@@ -21,7 +21,7 @@ void put32(Bytes& bytes, std::uint32_t value) {
 // A PSF1 font of 256 blank glyphs of 8 x height, with the glyph `glyph` drawn as rows of `row`.
 Bytes psf1(std::uint8_t mode, std::uint8_t height, int glyph, std::uint8_t row) {
     Bytes bytes = {0x36, 0x04, mode, height};
-    bytes.resize(4 + ((mode & 1) != 0 ? 512 : 256) * height);
+    bytes.resize(static_cast<std::size_t>(4 + ((mode & 1) != 0 ? 512 : 256) * height));
     for (int y = 0; y < height; ++y) {
         bytes[static_cast<std::size_t>(4 + glyph * height + y)] = row;
     }
