@@ -1,7 +1,9 @@
 // A full frame, all 2048 cells lit, presented on SDL's headless dummy driver and on a real X server,
-// side by side in one run for each of the console's screens, 1280 x 720 and docked 1920 x 1080. The
-// program runs itself once for each under a private Xvfb of that size (tests/with-xvfb.sh), and each
-// run ends with the ratio of the X server's present to the dummy driver's.
+// side by side in one run for each of the console's screens, 1280 x 720 and docked 1920 x 1080; and on
+// the X server, the limit a present is measured against: SDL's cheapest present of the same picture,
+// each of its pixels stored once straight into the window's surface, then SDL_UpdateWindowSurface. The
+// program runs itself once for each size under a private Xvfb of that size (tests/with-xvfb.sh), and
+// each run ends with the ratios of the X server's present to the dummy driver's and to the limit's.
 //
 // The X11 window is the program's: made after a first call into the desktop layer, full screen on the
 // desktop, with the software renderer. The dummy window has the screen's size. The virtual clock keeps
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "frontend/presenter.h"
 #include "platform/api/runtime.h"
 #include "platform/desktop/testing.h"
@@ -33,7 +37,36 @@ namespace {
 constexpr const char* kScreenSetting = "CHIP8_BENCH_SCREEN"; // WxH, set for the runs under Xvfb
 constexpr const char* kScreens[] = {"1280x720", "1920x1080"};
 
-void Present(benchmark::State& state, const char* driver, int width, int height) {
+// The picture the presenter draws of gfx, each pixel stored once straight into the surface, a run of
+// one colour at a time: the cells placed as the presenter places them on a screen of a whole number of
+// halves of 1280 x 720.
+void StorePicture(SDL_Surface* surface, const std::array<std::uint8_t, 64 * 32>& gfx) {
+    const std::uint32_t background = SDL_MapRGB(surface->format, 40, 40, 60);
+    const std::uint32_t lit = SDL_MapRGB(surface->format, 255, 255, 200);
+    const int left = 122 * surface->w / kScreenWidth;
+    const int top = 84 * surface->h / kScreenHeight;
+    const int cell = 16 * surface->w / kScreenWidth;
+    for (int y = 0; y < surface->h; ++y) {
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(
+            static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const int cellRow = (y - top) / cell;
+        if (y < top || cellRow >= 32) {
+            std::fill_n(row, surface->w, background);
+            continue;
+        }
+        std::uint32_t* next = std::fill_n(row, left, background);
+        for (std::size_t x = 0; x < 64; ++x) {
+            next = std::fill_n(next, cell,
+                               gfx[static_cast<std::size_t>(cellRow) * 64 + x] == 1 ? lit : background);
+        }
+        std::fill(next, row + surface->w, background);
+    }
+}
+
+// How a benchmark presents the frame: through the presenter, or as the limit does.
+enum class Way { Presenter, Limit };
+
+void Present(benchmark::State& state, const char* driver, Way way, int width, int height) {
     desktopUseVirtualClock(true);
     appletMainLoop(); // the layer's start, which may set SDL's hints for the program's window
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
@@ -59,8 +92,17 @@ void Present(benchmark::State& state, const char* driver, int width, int height)
         std::array<std::uint8_t, 64 * 32> gfx{};
         gfx.fill(1);
         presentScreen(renderer, gfx); // the first makes the window's framebuffer, which is not measured
+        SDL_Surface* surface = SDL_GetWindowSurface(screen->window);
         for (auto _ : state) {
-            presentScreen(renderer, gfx);
+            if (way == Way::Presenter) {
+                presentScreen(renderer, gfx);
+            } else {
+                StorePicture(surface, gfx);
+                if (SDL_UpdateWindowSurface(screen->window) != 0) {
+                    state.SkipWithError(SDL_GetError());
+                    break;
+                }
+            }
         }
         state.SetItemsProcessed(state.iterations());
     }
@@ -71,7 +113,8 @@ void Present(benchmark::State& state, const char* driver, int width, int height)
     SDL_Quit();
 }
 
-// The table as usual, and at the end the X server's median time over the dummy driver's.
+// The table as usual, and at the end the X server's median time over the dummy driver's and over the
+// limit's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     using ConsoleReporter::ConsoleReporter;
@@ -94,8 +137,12 @@ public:
         };
         const double dummy = median("Present_dummy");
         const double x11 = median("Present_x11");
+        const double limit = median("Present_limit");
         if (dummy > 0 && x11 > 0) {
             std::printf("x11 / dummy: %.2f\n", x11 / dummy);
+        }
+        if (limit > 0 && x11 > 0) {
+            std::printf("x11 / limit: %.2f\n", x11 / limit);
         }
     }
 
@@ -135,9 +182,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     benchmark::Initialize(&argc, argv);
-    for (const char* driver : {"dummy", "x11"}) {
-        benchmark::RegisterBenchmark((std::string("Present_") + driver + "/" + screen).c_str(), Present,
-                                     driver, width, height)
+    const struct {
+        const char* name;
+        const char* driver;
+        Way way;
+    } kinds[] = {
+        {"dummy", "dummy", Way::Presenter}, {"x11", "x11", Way::Presenter}, {"limit", "x11", Way::Limit}};
+    for (const auto& kind : kinds) {
+        benchmark::RegisterBenchmark((std::string("Present_") + kind.name + "/" + screen).c_str(), Present,
+                                     kind.driver, kind.way, width, height)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
