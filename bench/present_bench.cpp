@@ -1,9 +1,10 @@
 // A full frame, all 2048 cells lit, presented on SDL's headless dummy driver and on a real X server,
 // side by side in one run for each of the console's screens, 1280 x 720 and docked 1920 x 1080; and on
-// the X server, the limit a present is measured against: SDL's cheapest present of the same picture,
-// each of its pixels stored once straight into the window's surface, then SDL_UpdateWindowSurface. The
-// program runs itself once for each size under a private Xvfb of that size (tests/with-xvfb.sh), and
-// each run ends with the ratios of the X server's present to the dummy driver's and to the limit's.
+// the X server, beside the limit a present is measured against, in turn frame by frame: SDL's cheapest
+// present of the same picture, each of its pixels stored once straight into the window's surface, then
+// SDL_UpdateWindowSurface. The program runs itself once for each size under a private Xvfb of that size
+// (tests/with-xvfb.sh), and each run ends with the ratios of the X server's present to the dummy
+// driver's and to the limit's.
 //
 // The X11 window is the program's: made after a first call into the desktop layer, full screen on the
 // desktop, with the software renderer. The dummy window has the screen's size. The virtual clock keeps
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,8 +65,30 @@ void StorePicture(SDL_Surface* surface, const std::array<std::uint8_t, 64 * 32>&
     }
 }
 
-// How a benchmark presents the frame: through the presenter, or as the limit does.
-enum class Way { Presenter, Limit };
+// How a benchmark presents the frame: through the presenter; or through the presenter and as the limit
+// does, in turn, each frame timed apart, so that both meet the machine's load of the same moment.
+enum class Way { Presenter, BesideLimit };
+
+using Clock = std::chrono::steady_clock;
+
+// One present through the presenter and one as the limit, in the order asked; adds each one's time.
+bool PresentBoth(SDL_Renderer* renderer, SDL_Window* window, const std::array<std::uint8_t, 64 * 32>& gfx,
+                 bool limitFirst, Clock::duration& presenter, Clock::duration& limit) {
+    for (int turn = 0; turn < 2; ++turn) {
+        const auto start = Clock::now();
+        if ((turn == 0) == limitFirst) {
+            StorePicture(SDL_GetWindowSurface(window), gfx);
+            if (SDL_UpdateWindowSurface(window) != 0) {
+                return false;
+            }
+            limit += Clock::now() - start;
+        } else {
+            presentScreen(renderer, gfx);
+            presenter += Clock::now() - start;
+        }
+    }
+    return true;
+}
 
 void Present(benchmark::State& state, const char* driver, Way way, int width, int height) {
     desktopUseVirtualClock(true);
@@ -92,19 +116,22 @@ void Present(benchmark::State& state, const char* driver, Way way, int width, in
         std::array<std::uint8_t, 64 * 32> gfx{};
         gfx.fill(1);
         presentScreen(renderer, gfx); // the first makes the window's framebuffer, which is not measured
-        SDL_Surface* surface = SDL_GetWindowSurface(screen->window);
+        Clock::duration presenter{};
+        Clock::duration limit{};
+        bool limitFirst = false;
         for (auto _ : state) {
             if (way == Way::Presenter) {
                 presentScreen(renderer, gfx);
-            } else {
-                StorePicture(surface, gfx);
-                if (SDL_UpdateWindowSurface(screen->window) != 0) {
-                    state.SkipWithError(SDL_GetError());
-                    break;
-                }
+            } else if (!PresentBoth(renderer, screen->window, gfx, limitFirst = !limitFirst, presenter,
+                                    limit)) {
+                state.SkipWithError(SDL_GetError());
+                break;
             }
         }
         state.SetItemsProcessed(state.iterations());
+        if (way == Way::BesideLimit && limit.count() > 0) {
+            state.counters["over_limit"] = std::chrono::duration<double>(presenter) / limit;
+        }
     }
     const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     state.SetLabel(std::string("framebuffer acceleration ") +
@@ -123,6 +150,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                const auto ratio = run.counters.find("over_limit");
+                if (ratio != run.counters.end()) {
+                    overLimit = ratio->second;
+                }
                 times[run.run_name.function_name.substr(0, run.run_name.function_name.find('/'))].push_back(
                     run.GetAdjustedRealTime());
             }
@@ -137,17 +168,17 @@ public:
         };
         const double dummy = median("Present_dummy");
         const double x11 = median("Present_x11");
-        const double limit = median("Present_limit");
         if (dummy > 0 && x11 > 0) {
             std::printf("x11 / dummy: %.2f\n", x11 / dummy);
         }
-        if (limit > 0 && x11 > 0) {
-            std::printf("x11 / limit: %.2f\n", x11 / limit);
+        if (overLimit > 0) {
+            std::printf("x11 / limit: %.2f\n", overLimit);
         }
     }
 
 private:
     std::map<std::string, std::vector<double>> times;
+    double overLimit = 0;
 };
 
 // Runs this program under a private X server of each screen size in turn, with the same arguments.
@@ -186,8 +217,9 @@ int main(int argc, char** argv) {
         const char* name;
         const char* driver;
         Way way;
-    } kinds[] = {
-        {"dummy", "dummy", Way::Presenter}, {"x11", "x11", Way::Presenter}, {"limit", "x11", Way::Limit}};
+    } kinds[] = {{"dummy", "dummy", Way::Presenter},
+                 {"x11", "x11", Way::Presenter},
+                 {"x11_beside_limit", "x11", Way::BesideLimit}};
     for (const auto& kind : kinds) {
         benchmark::RegisterBenchmark((std::string("Present_") + kind.name + "/" + screen).c_str(), Present,
                                      kind.driver, kind.way, width, height)
