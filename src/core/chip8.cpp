@@ -1,6 +1,6 @@
 #include "core/chip8.h"
-#include "common/bounded_read.h"
 
+#include "common/bounded_read.h"
 #include "common/visible.h"
 
 #include <algorithm>
