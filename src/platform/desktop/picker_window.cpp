@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
