@@ -1,9 +1,11 @@
-// Instructions per second of EmulateCycle on three workloads, and beside them two floors on the
-// arithmetic loop's words. Each floor is inlined into its loop as EmulateCycle is into RunCycles, and
-// steps PC as the cycle does. The fetch-and-decode floor does all the cycle's work before it executes:
-// the fetch, the PC step, the operands, and which instruction the word is, as a number. The dispatch
-// floor is the cycle's own switch with every case empty. The arithmetic loop over the dispatch floor
-// is what executing the instructions costs.
+// Instructions per second of EmulateCycle on three workloads, beside the limit it is measured against
+// and two floors. Each cycle runs as the program runs it: the machine, made by the caller, taken by
+// reference by a loop of its own. The limit is the plain interpreter of plain_machine.h on the
+// arithmetic loop, run the same way. Each floor is inlined into its loop as EmulateCycle is into
+// RunCycles, and steps PC as the cycle does. The fetch-and-decode floor does all the cycle's work
+// before it executes: the fetch, the PC step, the operands, and which instruction the word is, as a
+// number. The dispatch floor is the cycle's own switch with every case empty. The arithmetic loop over
+// the dispatch floor is what executing the instructions costs.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -11,21 +13,10 @@
 #include <vector>
 
 #include "core/access/chip8_access.h"
+#include "plain_machine.h"
 
 namespace {
 
-using Memory = std::array<std::uint8_t, 4096>;
-
-// Register arithmetic with carry and borrow, a skip that is almost never taken, and the jump back.
-const std::vector<std::uint16_t> kArithmeticLoop = {
-    0x7001, // V0 += 1
-    0x8104, // V1 += V0, carry to VF
-    0x8215, // V2 -= V1, borrow to VF
-    0x8312, // V3 &= V1
-    0x3000, // skip if V0 = 0
-    0x1200, // back to the start
-    0x1200,
-};
 // The floors execute no jump: PC returns to the start once it has stepped past the jump back.
 constexpr unsigned kPastTheJumpBack = 0x200 + 2 * 6;
 
@@ -41,21 +32,27 @@ const std::vector<std::uint16_t> kSpriteLoop = {
 // A program waiting for a key that nobody presses.
 const std::vector<std::uint16_t> kKeyWaitLoop = {0xF10A};
 
-void Load(Chip8& chip8, const std::vector<std::uint16_t>& words) {
-    Memory& memory = Chip8Access::memory(chip8);
-    unsigned address = 0x200;
-    for (const std::uint16_t word : words) {
-        memory[address++] = static_cast<std::uint8_t>(word >> 8);
-        memory[address++] = static_cast<std::uint8_t>(word & 0xFF);
-    }
+template <typename Words> void Load(Chip8& chip8, const Words& words) {
+    LoadWords(Chip8Access::memory(chip8), words);
 }
 
-void RunCycles(benchmark::State& state, const std::vector<std::uint16_t>& words) {
-    Chip8 chip8;
-    Load(chip8, words);
+// The program's runLoop: the machine by reference, one cycle a pass.
+[[gnu::noinline]] void RunMachine(Chip8& chip8, benchmark::State& state) {
     for (auto _ : state) {
         chip8.EmulateCycle();
     }
+}
+
+[[gnu::noinline]] void RunPlain(PlainMachine& machine, benchmark::State& state) {
+    for (auto _ : state) {
+        PlainStep(machine);
+    }
+}
+
+template <typename Words> void RunCycles(benchmark::State& state, const Words& words) {
+    Chip8 chip8;
+    Load(chip8, words);
+    RunMachine(chip8, state);
     benchmark::DoNotOptimize(chip8.gfx);
     state.SetItemsProcessed(state.iterations());
 }
@@ -70,6 +67,14 @@ void KeyWaitLoop(benchmark::State& state) {
     RunCycles(state, kKeyWaitLoop);
 }
 
+void PlainArithmeticLoop(benchmark::State& state) {
+    PlainMachine machine;
+    LoadWords(machine.memory, kArithmeticLoop);
+    RunPlain(machine, state);
+    benchmark::DoNotOptimize(machine.v);
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Inlined into the floors' loops, as EmulateCycle is into RunCycles's.
 #define INLINE [[gnu::always_inline]] inline
 
@@ -77,7 +82,7 @@ void KeyWaitLoop(benchmark::State& state) {
 INLINE unsigned Fetch(Chip8& chip8) {
     const Memory& memory = Chip8Access::memory(chip8);
     std::uint16_t& pc = Chip8Access::programCounter(chip8);
-    const unsigned word = memory[pc & 0xFFFu] << 8 | memory[(pc + 1u) & 0xFFFu];
+    const unsigned word = unsigned{memory[pc & 0xFFFu]} << 8 | memory[(pc + 1u) & 0xFFFu];
     Chip8Access::opcode(chip8) = static_cast<std::uint16_t>(word);
     pc = static_cast<std::uint16_t>(pc + 2);
     return word;
@@ -243,5 +248,6 @@ void DispatchFloor(benchmark::State& state) {
 BENCHMARK(FetchDecodeFloor);
 BENCHMARK(DispatchFloor);
 BENCHMARK(ArithmeticLoop);
+BENCHMARK(PlainArithmeticLoop);
 BENCHMARK(SpriteLoop);
 BENCHMARK(KeyWaitLoop);

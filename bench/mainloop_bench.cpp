@@ -8,10 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <iostream>
 #include <string>
 
@@ -45,7 +45,8 @@ namespace {
     if (rom == nullptr) {
         return false;
     }
-    for (std::uint16_t word : {0x7001, 0x8104, 0x8215, 0x8312, 0x3000, 0x1200, 0x1200}) {
+    for (const std::uint16_t word :
+         std::array<std::uint16_t, 7>{0x7001, 0x8104, 0x8215, 0x8312, 0x3000, 0x1200, 0x1200}) {
         std::fputc(word >> 8, rom);
         std::fputc(word & 0xFF, rom);
     }

@@ -1,7 +1,10 @@
 // A full frame, all 2048 cells lit, presented on SDL's headless dummy driver and on a real X server,
-// side by side in one run for each of the console's screens, 1280 x 720 and docked 1920 x 1080. The
-// program runs itself once for each under a private Xvfb of that size (tests/with-xvfb.sh), and each
-// run ends with the ratio of the X server's present to the dummy driver's.
+// side by side in one run for each of the console's screens, 1280 x 720 and docked 1920 x 1080; and on
+// the X server, beside the limit a present is measured against, in turn frame by frame: SDL's cheapest
+// present of the same picture, each of its pixels stored once straight into the window's surface, then
+// SDL_UpdateWindowSurface. The program runs itself once for each size under a private Xvfb of that size
+// (tests/with-xvfb.sh), and each run ends with the ratios of the X server's present to the dummy
+// driver's and to the limit's.
 //
 // The X11 window is the program's: made after a first call into the desktop layer, full screen on the
 // desktop, with the software renderer. The dummy window has the screen's size. The virtual clock keeps
@@ -14,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "frontend/presenter.h"
 #include "platform/api/runtime.h"
 #include "platform/desktop/testing.h"
@@ -33,7 +39,58 @@ namespace {
 constexpr const char* kScreenSetting = "CHIP8_BENCH_SCREEN"; // WxH, set for the runs under Xvfb
 constexpr const char* kScreens[] = {"1280x720", "1920x1080"};
 
-void Present(benchmark::State& state, const char* driver, int width, int height) {
+// The picture the presenter draws of gfx, each pixel stored once straight into the surface, a run of
+// one colour at a time: the cells placed as the presenter places them on a screen of a whole number of
+// halves of 1280 x 720.
+void StorePicture(SDL_Surface* surface, const std::array<std::uint8_t, 64 * 32>& gfx) {
+    const std::uint32_t background = SDL_MapRGB(surface->format, 40, 40, 60);
+    const std::uint32_t lit = SDL_MapRGB(surface->format, 255, 255, 200);
+    const int left = 122 * surface->w / kScreenWidth;
+    const int top = 84 * surface->h / kScreenHeight;
+    const int cell = 16 * surface->w / kScreenWidth;
+    for (int y = 0; y < surface->h; ++y) {
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(
+            static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const int cellRow = (y - top) / cell;
+        if (y < top || cellRow >= 32) {
+            std::fill_n(row, surface->w, background);
+            continue;
+        }
+        std::uint32_t* next = std::fill_n(row, left, background);
+        for (std::size_t x = 0; x < 64; ++x) {
+            next = std::fill_n(next, cell,
+                               gfx[static_cast<std::size_t>(cellRow) * 64 + x] == 1 ? lit : background);
+        }
+        std::fill(next, row + surface->w, background);
+    }
+}
+
+// How a benchmark presents the frame: through the presenter; or through the presenter and as the limit
+// does, in turn, each frame timed apart, so that both meet the machine's load of the same moment.
+enum class Way { Presenter, BesideLimit };
+
+using Clock = std::chrono::steady_clock;
+
+// One present through the presenter and one as the limit, in the order asked; adds each one's time.
+bool PresentBoth(SDL_Renderer* renderer, SDL_Window* window, const std::array<std::uint8_t, 64 * 32>& gfx,
+                 bool limitFirst, Clock::duration& presenter, Clock::duration& limit) {
+    for (int turn = 0; turn < 2; ++turn) {
+        const auto start = Clock::now();
+        if ((turn == 0) == limitFirst) {
+            StorePicture(SDL_GetWindowSurface(window), gfx);
+            if (SDL_UpdateWindowSurface(window) != 0) {
+                return false;
+            }
+            limit += Clock::now() - start;
+        } else {
+            presentScreen(renderer, gfx);
+            presenter += Clock::now() - start;
+        }
+    }
+    return true;
+}
+
+void Present(benchmark::State& state, const char* driver, Way way, int width, int height) {
     desktopUseVirtualClock(true);
     appletMainLoop(); // the layer's start, which may set SDL's hints for the program's window
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
@@ -59,10 +116,22 @@ void Present(benchmark::State& state, const char* driver, int width, int height)
         std::array<std::uint8_t, 64 * 32> gfx{};
         gfx.fill(1);
         presentScreen(renderer, gfx); // the first makes the window's framebuffer, which is not measured
+        Clock::duration presenter{};
+        Clock::duration limit{};
+        bool limitFirst = false;
         for (auto _ : state) {
-            presentScreen(renderer, gfx);
+            if (way == Way::Presenter) {
+                presentScreen(renderer, gfx);
+            } else if (!PresentBoth(renderer, screen->window, gfx, limitFirst = !limitFirst, presenter,
+                                    limit)) {
+                state.SkipWithError(SDL_GetError());
+                break;
+            }
         }
         state.SetItemsProcessed(state.iterations());
+        if (way == Way::BesideLimit && limit.count() > 0) {
+            state.counters["over_limit"] = std::chrono::duration<double>(presenter) / limit;
+        }
     }
     const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     state.SetLabel(std::string("framebuffer acceleration ") +
@@ -71,7 +140,8 @@ void Present(benchmark::State& state, const char* driver, int width, int height)
     SDL_Quit();
 }
 
-// The table as usual, and at the end the X server's median time over the dummy driver's.
+// The table as usual, and at the end the X server's median time over the dummy driver's and over the
+// limit's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     using ConsoleReporter::ConsoleReporter;
@@ -80,6 +150,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                const auto ratio = run.counters.find("over_limit");
+                if (ratio != run.counters.end()) {
+                    overLimit = ratio->second;
+                }
                 times[run.run_name.function_name.substr(0, run.run_name.function_name.find('/'))].push_back(
                     run.GetAdjustedRealTime());
             }
@@ -97,10 +171,14 @@ public:
         if (dummy > 0 && x11 > 0) {
             std::printf("x11 / dummy: %.2f\n", x11 / dummy);
         }
+        if (overLimit > 0) {
+            std::printf("x11 / limit: %.2f\n", overLimit);
+        }
     }
 
 private:
     std::map<std::string, std::vector<double>> times;
+    double overLimit = 0;
 };
 
 // Runs this program under a private X server of each screen size in turn, with the same arguments.
@@ -135,9 +213,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     benchmark::Initialize(&argc, argv);
-    for (const char* driver : {"dummy", "x11"}) {
-        benchmark::RegisterBenchmark((std::string("Present_") + driver + "/" + screen).c_str(), Present,
-                                     driver, width, height)
+    const struct {
+        const char* name;
+        const char* driver;
+        Way way;
+    } kinds[] = {{"dummy", "dummy", Way::Presenter},
+                 {"x11", "x11", Way::Presenter},
+                 {"x11_beside_limit", "x11", Way::BesideLimit}};
+    for (const auto& kind : kinds) {
+        benchmark::RegisterBenchmark((std::string("Present_") + kind.name + "/" + screen).c_str(), Present,
+                                     kind.driver, kind.way, width, height)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -4,4 +4,5 @@
 add_library(chip8_warnings INTERFACE)
 target_compile_options(chip8_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wnon-virtual-dtor
+    -Wconversion -Wsign-conversion
     $<$<BOOL:${CHIP8_WERROR}>:-Werror>)

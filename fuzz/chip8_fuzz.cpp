@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         if (masks > 0) {
             const std::size_t m = static_cast<std::size_t>(cycle / kCyclesPerMask) % masks;
-            const unsigned mask = schedule[2 * m] | schedule[2 * m + 1] << 8;
+            const unsigned mask = schedule[2 * m] | unsigned{schedule[2 * m + 1]} << 8;
             for (unsigned key = 0; key < 16; ++key) {
                 if ((mask >> key & 1) != 0) {
                     chip8.keys[key] = 1;

@@ -1,6 +1,6 @@
 #include "core/chip8.h"
-#include "common/bounded_read.h"
 
+#include "common/bounded_read.h"
 #include "common/visible.h"
 
 #include <algorithm>
@@ -16,6 +16,14 @@ namespace {
 
 constexpr unsigned kProgramStart = 0x200;
 constexpr std::int32_t kMaxRomSize = 4096 - kProgramStart;
+
+// The machine's fields wrap at their width: a value kept in 8 or 16 bits is taken modulo 256 or 65536.
+constexpr std::uint8_t Byte(unsigned value) {
+    return static_cast<std::uint8_t>(value);
+}
+constexpr std::uint16_t Word(unsigned value) {
+    return static_cast<std::uint16_t>(value);
+}
 
 } // namespace
 
@@ -65,16 +73,17 @@ void Chip8::Initialize() {
 }
 
 void Chip8::EmulateCycle() {
-    const unsigned word = At(programCounter) << 8 | At(programCounter + 1u);
-    opcode = static_cast<std::uint16_t>(word);
+    const unsigned word = unsigned{At(programCounter)} << 8 | At(programCounter + 1u);
+    opcode = Word(word);
     programCounter += 2; // on to the next word, unless the instruction sets PC itself
     const unsigned x = (word >> 8) & 0xF;
     const unsigned y = (word >> 4) & 0xF;
     const unsigned n = word & 0xF;
     const unsigned nn = word & 0xFF;
     const unsigned nnn = word & 0xFFF;
-    const unsigned vx = registers[x];
-    const unsigned vy = registers[y];
+    // Named, not loaded: each register is read by the instructions that use it, and only there.
+    std::uint8_t& vx = registers[x];
+    const std::uint8_t& vy = registers[y];
 
     switch (word >> 12) {
     case 0x0:
@@ -84,31 +93,31 @@ void Chip8::EmulateCycle() {
         default: UnknownOpcode("0x000"); break;
         }
         break;
-    case 0x1: programCounter = nnn; break;
+    case 0x1: programCounter = Word(nnn); break;
     case 0x2: Call(nnn); break;
     case 0x3: Skip(vx == nn); break;
     case 0x4: Skip(vx != nn); break;
     case 0x5: Skip(vx == vy); break;
-    case 0x6: registers[x] = nn; break;
-    case 0x7: registers[x] = vx + nn; break;
+    case 0x6: vx = Byte(nn); break;
+    case 0x7: vx = Byte(vx + nn); break;
     case 0x8:
         switch (n) {
-        case 0x0: registers[x] = vy; break;
-        case 0x1: registers[x] = vx | vy; break;
-        case 0x2: registers[x] = vx & vy; break;
-        case 0x3: registers[x] = vx ^ vy; break;
+        case 0x0: vx = vy; break;
+        case 0x1: vx = vx | vy; break;
+        case 0x2: vx = vx & vy; break;
+        case 0x3: vx = vx ^ vy; break;
         case 0x4: SetWithFlag(x, vx + vy, vx + vy > 0xFF); break;
         case 0x5: SetWithFlag(x, vx - vy, vx >= vy); break;
-        case 0x6: SetWithFlag(x, vx >> 1, vx & 1); break;
+        case 0x6: SetWithFlag(x, vx >> 1u, vx & 1u); break;
         case 0x7: SetWithFlag(x, vy - vx, vy >= vx); break;
-        case 0xE: SetWithFlag(x, vx << 1, vx >> 7); break;
+        case 0xE: SetWithFlag(x, unsigned{vx} << 1, vx >> 7u); break;
         default: UnknownOpcode("0x8000"); break;
         }
         break;
     case 0x9: Skip(vx != vy); break;
-    case 0xA: indexRegister = nnn; break;
-    case 0xB: programCounter = nnn + registers[0]; break;
-    case 0xC: registers[x] = (std::rand() % 255) & nn; break; // modulo 255: VX never gets 0xFF this way
+    case 0xA: indexRegister = Word(nnn); break;
+    case 0xB: programCounter = Word(nnn + registers[0]); break;
+    case 0xC: vx = Byte(static_cast<unsigned>(std::rand() % 255) & nn); break; // modulo 255: never 0xFF
     case 0xD: DrawSprite(vx, vy, n); break;
     case 0xE:
         switch (nn) {
@@ -119,7 +128,7 @@ void Chip8::EmulateCycle() {
         break;
     case 0xF:
         switch (nn) {
-        case 0x07: registers[x] = delayTimer; break;
+        case 0x07: vx = delayTimer; break;
         case 0x0A:
             if (!WaitForKey(x)) {
                 return; // the timers stand still while the machine waits
@@ -128,7 +137,7 @@ void Chip8::EmulateCycle() {
         case 0x15: delayTimer = vx; break;
         case 0x18: audioTimer = vx; break;
         case 0x1E: AddToIndex(vx); break;
-        case 0x29: indexRegister = vx * 5; break;
+        case 0x29: indexRegister = Word(vx * 5u); break;
         case 0x33: StoreDigits(vx); break;
         case 0x55: StoreRegisters(x); break;
         case 0x65: LoadRegisters(x); break;
@@ -154,26 +163,26 @@ void Chip8::Skip(bool condition) {
 // The stack is a ring of 16: a call on a full stack overwrites the oldest entry, a return on an
 // empty one takes entry 15; the stack pointer is taken modulo 16, so no value of it indexes outside.
 void Chip8::Call(unsigned address) {
-    stack[stackPointer & 0xF] = programCounter - 2u;
+    stack[stackPointer & 0xF] = Word(programCounter - 2u);
     ++stackPointer;
-    programCounter = address;
+    programCounter = Word(address);
 }
 
 void Chip8::Return() {
     --stackPointer;
-    programCounter = stack[stackPointer & 0xF] + 2;
+    programCounter = Word(stack[stackPointer & 0xF] + 2u);
 }
 
 // Result and flag come from the registers as they were before; VF is written last, so it always ends
 // as the flag, also when X is F.
 void Chip8::SetWithFlag(unsigned x, unsigned result, unsigned flag) {
-    registers[x] = result;
-    registers[0xF] = flag;
+    registers[x] = Byte(result);
+    registers[0xF] = Byte(flag);
 }
 
 void Chip8::AddToIndex(unsigned value) {
     const unsigned sum = indexRegister + value;
-    indexRegister = sum;
+    indexRegister = Word(sum);
     registers[0xF] = sum > 0xFF; // past 0xFF, not past the address range's 0xFFF
 }
 
@@ -214,9 +223,9 @@ bool Chip8::WaitForKey(unsigned x) {
         programCounter -= 2;
         return false;
     }
-    for (unsigned k = keys.size(); k-- > 0;) {
+    for (std::size_t k = keys.size(); k-- > 0;) {
         if (keys[k] != 0) {
-            registers[x] = k;
+            registers[x] = static_cast<std::uint8_t>(k);
             break;
         }
     }
@@ -224,23 +233,23 @@ bool Chip8::WaitForKey(unsigned x) {
 }
 
 void Chip8::StoreDigits(unsigned value) {
-    At(indexRegister) = value / 100;
-    At(indexRegister + 1u) = value / 10 % 10;
-    At(indexRegister + 2u) = value % 10;
+    At(indexRegister) = Byte(value / 100);
+    At(indexRegister + 1u) = Byte(value / 10 % 10);
+    At(indexRegister + 2u) = Byte(value % 10);
 }
 
 void Chip8::StoreRegisters(unsigned x) {
     for (unsigned i = 0; i <= x; ++i) {
         At(indexRegister + i) = registers[i];
     }
-    indexRegister += x + 1;
+    indexRegister = Word(indexRegister + x + 1);
 }
 
 void Chip8::LoadRegisters(unsigned x) {
     for (unsigned i = 0; i <= x; ++i) {
         registers[i] = At(indexRegister + i);
     }
-    indexRegister += x + 1;
+    indexRegister = Word(indexRegister + x + 1);
 }
 
 void Chip8::ClearDisplay() {

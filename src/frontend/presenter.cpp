@@ -18,9 +18,6 @@ constexpr int kOriginY = 84;
 static_assert(kOriginX % 2 == 0 && kOriginY % 2 == 0 && kCellSize % 2 == 0 && kScreenWidth % 2 == 0 &&
               kScreenHeight % 2 == 0);
 
-// The window keeps the scaling texture, made for scales at which cells would not land on whole pixels.
-constexpr const char* kScalingTexture = "scaling texture";
-
 bool onWholePixels(const SDL_Rect& picture) {
     return picture.w % (kScreenWidth / 2) == 0 &&
            std::int64_t{picture.h} * kScreenWidth == std::int64_t{picture.w} * kScreenHeight;
@@ -32,18 +29,6 @@ SDL_Rect outputPicture(SDL_Renderer* renderer) {
     int height = kScreenHeight;
     SDL_GetRendererOutputSize(renderer, &width, &height);
     return fitted(kScreenWidth, kScreenHeight, SDL_Rect{0, 0, width, height});
-}
-
-// The scaling texture, made on first need; owned by the renderer, which destroys it with itself.
-SDL_Texture* scalingTexture(SDL_Renderer* renderer) {
-    SDL_Window* window = SDL_RenderGetWindow(renderer);
-    auto* texture = static_cast<SDL_Texture*>(SDL_GetWindowData(window, kScalingTexture));
-    if (texture == nullptr) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    kScreenWidth, kScreenHeight);
-        SDL_SetWindowData(window, kScalingTexture, texture);
-    }
-    return texture;
 }
 
 void setBackgroundColour(SDL_Renderer* renderer) {
@@ -99,7 +84,13 @@ void drawCells(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& 
 
 void presentScreen(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 32>& gfx) {
     const SDL_Rect picture = outputPicture(renderer);
-    SDL_Texture* scaling = onWholePixels(picture) ? nullptr : scalingTexture(renderer);
+    // Made for this present alone: a texture kept from one present to the next would be the renderer's,
+    // destroyed with it, and unseen by the presenter, which may be handed another renderer. Making it
+    // costs little beside the scaling.
+    SDL_Texture* scaling = onWholePixels(picture)
+                               ? nullptr
+                               : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
     if (scaling == nullptr) {
         drawCells(renderer, gfx, picture);
     } else {
@@ -107,13 +98,14 @@ void presentScreen(SDL_Renderer* renderer, const std::array<std::uint8_t, 64 * 3
         // pixel would come out one pixel apart in size.
         SDL_SetRenderTarget(renderer, scaling);
         drawCells(renderer, gfx, SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
-        // The window is the target again afterwards, and until the next frame: SDL leaks a little when
-        // a renderer is destroyed while a texture is its target.
         SDL_SetRenderTarget(renderer, nullptr);
         setBackgroundColour(renderer);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, scaling, nullptr, &picture);
     }
     SDL_RenderPresent(renderer);
+    if (scaling != nullptr) {
+        SDL_DestroyTexture(scaling);
+    }
     afterPresent(renderer);
 }

@@ -1,5 +1,8 @@
 // What the machine does where a program reaches past its arrays: addresses wrap to 12 bits, the stack
 // is a ring of 16, keys above 0xF are not pressed.
+#include <array>
+#include <cstdint>
+
 #include "core/machine_test.h"
 
 namespace {
@@ -95,7 +98,7 @@ TEST_F(BoundsTest, ReturnOnAnEmptyStackTakesEntryFifteen) {
 
 TEST_F(BoundsTest, KeyAboveFIsNotPressed) {
     chip8.keys.fill(1);
-    for (const std::uint8_t key : {0x10, 0x15, 0xFF}) {
+    for (const std::uint8_t key : std::array<std::uint8_t, 3>{0x10, 0x15, 0xFF}) {
         SCOPED_TRACE(+key);
         V(1) = key;
         pc() = 0x200;

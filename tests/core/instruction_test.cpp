@@ -1,4 +1,6 @@
 // The instruction cycle: decoding, the instruction table, the flag rules, key wait, random and timers.
+#include <array>
+#include <cstdint>
 #include <set>
 
 #include "core/machine_test.h"
@@ -9,7 +11,7 @@ using InstructionTest = MachineTest;
 
 TEST_F(InstructionTest, ClearWordsDarkenTheDisplayAndMoveOn) {
     // 0000 is what a program runs into past its last instruction.
-    for (const std::uint16_t word : {0x00E0, 0x0000, 0x0120}) {
+    for (const std::uint16_t word : std::array<std::uint16_t, 3>{0x00E0, 0x0000, 0x0120}) {
         SCOPED_TRACE(testing::Message() << std::hex << word);
         chip8.gfx.fill(1);
         chip8.drawFlag = false;
@@ -24,7 +26,7 @@ TEST_F(InstructionTest, ClearWordsDarkenTheDisplayAndMoveOn) {
 
 TEST_F(InstructionTest, CallThenReturnContinuesAfterTheCall) {
     // Every 0NNE returns, not only 00EE.
-    for (const std::uint16_t ret : {0x00EE, 0x0ABE}) {
+    for (const std::uint16_t ret : std::array<std::uint16_t, 2>{0x00EE, 0x0ABE}) {
         SCOPED_TRACE(testing::Message() << std::hex << ret);
         pc() = 0x200;
         Program({0x2300});
@@ -76,7 +78,7 @@ TEST_F(InstructionTest, SkipsCompareRegistersAndKeys) {
         V(2) = c.v2;
         chip8.ResetKeys();
         if (c.pressedKey >= 0) {
-            chip8.keys[c.pressedKey] = 1;
+            chip8.keys[static_cast<std::size_t>(c.pressedKey)] = 1;
         }
         Program({c.word});
         Run();

@@ -251,4 +251,17 @@ TEST_F(PresenterScaledDown, ShowsNoSeamsAtAFractionalScale) {
     EXPECT_EQ(shownAt(500, 760), kBackground);
 }
 
+// The renderer made anew for the same window, as a program may do, presents the same picture: nothing
+// the presenter made for the first renderer outlives it.
+TEST_F(PresenterScaledDown, ANewRendererForTheWindowPresentsTheSame) {
+    const Display gfx = checkerboard();
+    presentScreen(renderer, gfx);
+    const Picture first = shown();
+    SDL_DestroyRenderer(screen->renderer);
+    screen->renderer = SDL_CreateRenderer(screen->window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(screen->renderer, nullptr) << SDL_GetError();
+    presentScreen(screen->renderer, gfx);
+    EXPECT_EQ(shown().pixels, first.pixels);
+}
+
 } // namespace

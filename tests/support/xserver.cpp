@@ -76,7 +76,8 @@ Picture readScreen() {
     if (image != nullptr) {
         picture.width = attributes.width;
         picture.height = attributes.height;
-        picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
+        picture.pixels.reserve(static_cast<std::size_t>(picture.width) *
+                               static_cast<std::size_t>(picture.height));
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) {
                 // The screens here are 24-bit TrueColor, red in the top byte.

@@ -3,20 +3,17 @@
 #include <SDL.h>
 
 bool makeCanvas(const TerminalFont& font, Canvas& canvas, std::string& error) {
-    if (!makeGlyphs(font, canvas.glyphs, error)) {
-        return false;
-    }
-    canvas.framebuffer = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
-                                                        canvas.glyphs.strip->format->format);
+    return makeGlyphs(font, canvas.glyphs, error);
+}
+
+SDL_Surface* canvasFramebuffer(Canvas& canvas) {
     if (canvas.framebuffer == nullptr) {
-        error = std::string("cannot make the framebuffer: ") + SDL_GetError();
-        freeCanvas(canvas);
-        return false;
+        canvas.framebuffer = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
+                                                            canvas.glyphs.strip->format->format);
+        // Opaque throughout, so it is copied rather than blended onto the window.
+        SDL_SetSurfaceBlendMode(canvas.framebuffer, SDL_BLENDMODE_NONE);
     }
-    // Opaque throughout, so it is copied rather than blended onto the window.
-    SDL_SetSurfaceBlendMode(canvas.framebuffer, SDL_BLENDMODE_NONE);
-    SDL_FillRect(canvas.framebuffer, nullptr, SDL_MapRGB(canvas.framebuffer->format, 0, 0, 0));
-    return true;
+    return canvas.framebuffer;
 }
 
 void freeCanvas(Canvas& canvas) {

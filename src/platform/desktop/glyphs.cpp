@@ -8,7 +8,7 @@ constexpr int kPlaceholderCell = kGlyphCells - 1;
 
 void drawPlaceholder(SDL_Surface* strip) {
     const Uint32 white = SDL_MapRGB(strip->format, 255, 255, 255);
-    const int x = kPlaceholderCell * kCellPixels;
+    const int x = kPlaceholderCell * kTerminalCellPixels;
     const SDL_Rect sides[] = {{x + 3, 2, 10, 1}, {x + 3, 13, 10, 1}, {x + 3, 2, 1, 12}, {x + 12, 2, 1, 12}};
     for (const SDL_Rect& side : sides) {
         SDL_FillRect(strip, &side, white);
@@ -18,10 +18,10 @@ void drawPlaceholder(SDL_Surface* strip) {
 // Each pixel of the glyph as a block of scaleX x scaleY, written straight into the strip's pixels (a
 // software surface, 32 bits a pixel).
 void drawGlyph(const TerminalFont& font, int cell, SDL_Surface* strip, Uint32 white) {
-    const int scaleX = kCellPixels / font.width;
-    const int scaleY = kCellPixels / font.height;
-    const int left = cell * kCellPixels + (kCellPixels - font.width * scaleX) / 2;
-    const int top = (kCellPixels - font.height * scaleY) / 2;
+    const int scaleX = kTerminalCellPixels / font.width;
+    const int scaleY = kTerminalCellPixels / font.height;
+    const int left = cell * kTerminalCellPixels + (kTerminalCellPixels - font.width * scaleX) / 2;
+    const int top = (kTerminalCellPixels - font.height * scaleY) / 2;
     const auto& rows = font.rows[static_cast<std::size_t>(cell)];
     for (int y = 0; y < font.height * scaleY; ++y) {
         auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(strip->pixels) + (top + y) * strip->pitch);
@@ -37,8 +37,8 @@ void drawGlyph(const TerminalFont& font, int cell, SDL_Surface* strip, Uint32 wh
 } // namespace
 
 bool makeGlyphs(const TerminalFont& font, Glyphs& glyphs, std::string& error) {
-    glyphs.strip =
-        SDL_CreateRGBSurfaceWithFormat(0, kGlyphCells * kCellPixels, kCellPixels, 32, SDL_PIXELFORMAT_RGB888);
+    glyphs.strip = SDL_CreateRGBSurfaceWithFormat(0, kGlyphCells * kTerminalCellPixels, kTerminalCellPixels,
+                                                  32, SDL_PIXELFORMAT_RGB888);
     if (glyphs.strip == nullptr) {
         error = std::string("cannot make the console's glyphs: ") + SDL_GetError();
         return false;
@@ -67,8 +67,9 @@ void drawTerminal(const Terminal& terminal, const Glyphs& glyphs, SDL_Surface* f
                 continue;
             }
             const int cell = c == kPlaceholder ? kPlaceholderCell : c - ' ';
-            SDL_Rect from{cell * kCellPixels, 0, kCellPixels, kCellPixels};
-            SDL_Rect to{column * kCellPixels, row * kCellPixels, kCellPixels, kCellPixels};
+            SDL_Rect from{cell * kTerminalCellPixels, 0, kTerminalCellPixels, kTerminalCellPixels};
+            SDL_Rect to{column * kTerminalCellPixels, row * kTerminalCellPixels, kTerminalCellPixels,
+                        kTerminalCellPixels};
             SDL_BlitSurface(glyphs.strip, &from, framebuffer, &to);
         }
     }

@@ -13,8 +13,8 @@ struct SDL_Surface;
 inline constexpr int kGlyphCells = kPrintableCharacters + 1;
 
 // A strip of cells, every glyph drawn there once, ready to be copied onto the terminal's cells. Its
-// format is the window surface's own on X11 and on the dummy driver, so that the framebuffer made in
-// it is shown by a plain copy.
+// format is the window surface's own on X11 and on the dummy driver, so that a glyph goes into the
+// window's surface, or into the framebuffer made in its format, by a plain copy.
 struct Glyphs {
     SDL_Surface* strip = nullptr;
 };

@@ -1,5 +1,5 @@
-// The picker's framebuffer and its terminal, in a window scaled to fit, and standard output
-// directed to the terminal while it is up.
+// The picker's terminal, in a window scaled to fit, and standard output directed to the terminal while
+// it is up.
 #include "platform/desktop/picker_window.h"
 
 #include "common/exit_status.h"
@@ -14,25 +14,40 @@
 #include "platform/desktop/windows.h"
 
 #include <SDL.h>
+#include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/types.h>
 
+// The runtime's handle on the terminal.
 struct PrintConsole {
-    Terminal text;
+    Terminal terminal;
 };
 
 namespace {
 
-Canvas g_canvas;
-SDL_Surface* g_scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
-PrintConsole g_terminal;
-std::uint64_t g_drawnChanges = 0;
-bool g_framebufferChanged = false; // since it was last shown
-FILE* g_terminalOut = nullptr;
-FILE* g_savedStdout = nullptr;
+// Everything the picker's window shows, and standard output while it goes to the terminal.
+struct Picker {
+    Canvas canvas;
+    SDL_Surface* scaled = nullptr; // the framebuffer scaled down to the window, reused while its size stays
+    PrintConsole console;
+    std::uint64_t drawnChanges = 0; // the terminal's count of changes when it was last taken for a picture
+    bool pictureChanged = false;    // since it was last shown
+    FILE* terminalOut = nullptr;
+    FILE* savedStdout = nullptr;
+};
+
+Picker g_picker;
+
+Terminal& terminal() {
+    return g_picker.console.terminal;
+}
+
+bool canvasMade() {
+    return g_picker.canvas.glyphs.strip != nullptr;
+}
 
 [[noreturn]] void failWithSdlError(const char* what) {
     failRun(kExitNoScreen, std::string(what) + ": " + SDL_GetError());
@@ -53,36 +68,37 @@ bool headlessAsked() {
 // The framebuffer at the size `to` of the window's surface. Scaled down by the nearest neighbour, text
 // would lose whole rows and columns of pixels (the bar of an e, a hyphen), so below its own size it is
 // filtered; SDL's filter works between surfaces of one 32-bit format, and the result is blitted.
-void showFramebufferIn(SDL_Surface* shown, SDL_Rect to) {
-    if (to.w >= g_canvas.framebuffer->w) {
-        SDL_BlitScaled(g_canvas.framebuffer, nullptr, shown, &to);
+void showFramebufferIn(SDL_Surface* framebuffer, SDL_Surface* shown, SDL_Rect to) {
+    if (to.w >= framebuffer->w) {
+        SDL_BlitScaled(framebuffer, nullptr, shown, &to);
         return;
     }
-    if (g_scaled == nullptr || g_scaled->w != to.w || g_scaled->h != to.h) {
-        SDL_FreeSurface(g_scaled);
-        g_scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, g_canvas.framebuffer->format->format);
-        SDL_SetSurfaceBlendMode(g_scaled, SDL_BLENDMODE_NONE);
+    SDL_Surface*& scaled = g_picker.scaled;
+    if (scaled == nullptr || scaled->w != to.w || scaled->h != to.h) {
+        SDL_FreeSurface(scaled);
+        scaled = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, framebuffer->format->format);
+        SDL_SetSurfaceBlendMode(scaled, SDL_BLENDMODE_NONE);
     }
-    if (g_scaled == nullptr || SDL_SoftStretchLinear(g_canvas.framebuffer, nullptr, g_scaled, nullptr) != 0) {
-        SDL_BlitScaled(g_canvas.framebuffer, nullptr, shown, &to);
+    if (scaled == nullptr || SDL_SoftStretchLinear(framebuffer, nullptr, scaled, nullptr) != 0) {
+        SDL_BlitScaled(framebuffer, nullptr, shown, &to);
         return;
     }
-    SDL_BlitSurface(g_scaled, nullptr, shown, &to);
+    SDL_BlitSurface(scaled, nullptr, shown, &to);
 }
 
 // Scaling the picture and sending it to the X server costs far more than the rest of an idle frame:
 // it is sent again only when it changed, when the window's surface is a new one (SDL makes another at
-// a change of size or mode), and while the picture that F11 kept is shown in place of the
-// framebuffer's. Until then the surface holds what was last sent, which is what each frame records,
-// and what is sent again where the window is exposed.
+// a change of size or mode), and while the picture that F11 kept is shown in place of the terminal's.
+// Until then the surface holds what was last sent, which is what each frame records, and what is sent
+// again where the window is exposed.
 bool pictureNeeded(const SDL_Surface* shown) {
-    return g_framebufferChanged || !pictureStillOn(shown) || pictureKept();
+    return g_picker.pictureChanged || !pictureStillOn(shown) || pictureKept();
 }
 
 // A font that cannot be read is refused as a bad setting is; it is read before SDL starts, so that the
 // refusal needs no display.
 void makeCanvasOnce() {
-    if (g_canvas.framebuffer != nullptr) {
+    if (canvasMade()) {
         return;
     }
     TerminalFont font;
@@ -90,24 +106,24 @@ void makeCanvasOnce() {
     if (!readTerminalFont(settings().terminalFont, font, error)) {
         failRun(kExitAutomation, error);
     }
-    if (!makeCanvas(font, g_canvas, error)) {
+    if (!makeCanvas(font, g_picker.canvas, error)) {
         failRun(kExitNoScreen, error);
     }
-    g_framebufferChanged = true;
+    g_picker.pictureChanged = true;
 }
 
 ssize_t writeToTerminal(void*, const char* bytes, size_t count) {
-    g_terminal.text.Write(bytes, count);
+    terminal().Write(bytes, count);
     return static_cast<ssize_t>(count);
 }
 
 void restoreStdout() {
-    if (g_terminalOut == nullptr) {
+    if (g_picker.terminalOut == nullptr) {
         return;
     }
-    std::fclose(g_terminalOut);
-    g_terminalOut = nullptr;
-    stdout = g_savedStdout;
+    std::fclose(g_picker.terminalOut);
+    g_picker.terminalOut = nullptr;
+    stdout = g_picker.savedStdout;
 }
 
 } // namespace
@@ -131,60 +147,71 @@ void openPickerWindow() {
 
 PrintConsole* startTerminal() {
     makeCanvasOnce();
-    g_terminal.text.Clear();
-    if (g_terminalOut == nullptr) {
+    terminal().Clear();
+    if (g_picker.terminalOut == nullptr) {
         cookie_io_functions_t io{nullptr, writeToTerminal, nullptr, nullptr};
-        g_terminalOut = fopencookie(nullptr, "w", io);
-        if (g_terminalOut != nullptr) {
-            std::setvbuf(g_terminalOut, nullptr, _IONBF, 0);
+        g_picker.terminalOut = fopencookie(nullptr, "w", io);
+        if (g_picker.terminalOut != nullptr) {
+            std::setvbuf(g_picker.terminalOut, nullptr, _IONBF, 0);
             std::fflush(stdout);
-            g_savedStdout = stdout;
-            stdout = g_terminalOut;
+            g_picker.savedStdout = stdout;
+            stdout = g_picker.terminalOut;
         }
     }
-    return &g_terminal;
+    return &g_picker.console;
 }
 
 void clearTerminal() {
-    g_terminal.text.Clear();
+    terminal().Clear();
 }
 
 void drawTerminalChanges() {
-    if (g_canvas.framebuffer != nullptr && g_drawnChanges != g_terminal.text.changes) {
-        drawTerminal(g_terminal.text, g_canvas.glyphs, g_canvas.framebuffer);
-        g_drawnChanges = g_terminal.text.changes;
-        g_framebufferChanged = true;
+    if (canvasMade() && g_picker.drawnChanges != terminal().changes) {
+        g_picker.drawnChanges = terminal().changes;
+        g_picker.pictureChanged = true;
     }
 }
 
+// Where the window's surface is the console's screen, the terminal is drawn straight into it: the
+// picker then holds no picture of its own beside the window's. At any other size it is drawn into the
+// framebuffer at its own size, and scaled from there.
 void showFramebuffer() {
     SDL_Window* window = shownWindow();
     SDL_Surface* shown = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
-    if (shown == nullptr || g_canvas.framebuffer == nullptr || !pictureNeeded(shown)) {
+    if (shown == nullptr || !canvasMade() || !pictureNeeded(shown)) {
         return;
     }
     pictureSentTo(shown);
-    g_framebufferChanged = false;
+    g_picker.pictureChanged = false;
     forgetPicture();
-    const SDL_Rect to = fitted(kScreenWidth, kScreenHeight, SDL_Rect{0, 0, shown->w, shown->h});
-    if (to.w != shown->w || to.h != shown->h) {
-        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0)); // the bars around the picture
+    if (shown->w == kScreenWidth && shown->h == kScreenHeight) {
+        drawTerminal(terminal(), g_picker.canvas.glyphs, shown);
+    } else {
+        SDL_Surface* framebuffer = canvasFramebuffer(g_picker.canvas);
+        if (framebuffer == nullptr) {
+            failWithSdlError("cannot make the framebuffer");
+        }
+        drawTerminal(terminal(), g_picker.canvas.glyphs, framebuffer);
+        const SDL_Rect to = fitted(kScreenWidth, kScreenHeight, SDL_Rect{0, 0, shown->w, shown->h});
+        if (to.w != shown->w || to.h != shown->h) {
+            SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0)); // the bars around the picture
+        }
+        showFramebufferIn(framebuffer, shown, to);
     }
-    showFramebufferIn(shown, to);
     SDL_UpdateWindowSurface(window);
 }
 
 void closeTerminal() {
     restoreStdout();
-    freeCanvas(g_canvas);
-    SDL_FreeSurface(g_scaled);
-    g_scaled = nullptr;
+    freeCanvas(g_picker.canvas);
+    SDL_FreeSurface(g_picker.scaled);
+    g_picker.scaled = nullptr;
 }
 
 const Terminal* terminalShown() {
-    return g_terminalOut != nullptr ? &g_terminal.text : nullptr;
+    return g_picker.terminalOut != nullptr ? &terminal() : nullptr;
 }
 
 std::string desktopTerminalText() {
-    return g_terminal.text.Text();
+    return terminal().Text();
 }

@@ -8,7 +8,7 @@
 
 inline constexpr int kTerminalColumns = 80;
 inline constexpr int kTerminalRows = 45;
-inline constexpr int kCellPixels = 16;
+inline constexpr int kTerminalCellPixels = 16; // a cell's side, on the console's screen
 
 // A cell holds a printable character, a blank (space) or kPlaceholder: a byte that the terminal
 // shows as a box and never acts on.
