@@ -200,7 +200,8 @@ class PackageCheck(unittest.TestCase):
             with self.subTest(name):
                 with open(elf, "wb") as f:
                     f.write(data)
-                self.assertRefusedInOneLine(self.run_check(sound, "--elf", elf), f"{elf}: not a whole ELF: its ")
+                done = self.run_check(sound, "--elf", elf)
+                self.assertRefusedInOneLine(done, f"{elf}: not a whole ELF: its ")
 
     def link(self, declaration, stripped):
         """A module of one function, which calls the declared one if there is one. Linked as a shared
