@@ -132,10 +132,11 @@ step() {
 # A fresh, empty folder for this run's logs, or the run stops here: a log left by an earlier run must
 # never be shown as this one's.
 fresh_logs() {
-    local probe
-    if ! rm -rf "$logs" || ! mkdir -p "$logs" || [ -n "$(ls -A "$logs")" ] ||
-        ! probe=$(mktemp "$logs/probe.XXXXXX" 2>/dev/null) || ! rm -f "$probe"; then
-        echo "test.sh: cannot make a fresh folder $logs for this run's logs" >&2
+    local removed probe
+    removed=$(rm -rf "$logs" 2>&1)
+    if ! mkdir -p "$logs" || [ -n "$(ls -A "$logs")" ] || ! probe=$(mktemp "$logs/probe.XXXXXX" 2>/dev/null) ||
+        ! rm -f "$probe"; then
+        echo "test.sh: cannot make a fresh folder $logs for this run's logs${removed:+ (${removed#rm: })}" >&2
         return 1
     fi
 }

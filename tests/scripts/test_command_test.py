@@ -121,20 +121,21 @@ class TestCommand(unittest.TestCase):
         with open(os.path.join(logs, "test", "01-packages_test.log"), "w") as f:
             f.write("a line of the run before\n")
         # Read-only to root as well, where the file system has the flag.
-        if subprocess.run(["chattr", "+i", logs], capture_output=True).returncode == 0:
-            self.addCleanup(subprocess.run, ["chattr", "-i", logs])
+        if subprocess.run(["chattr", "-R", "+i", logs], capture_output=True).returncode == 0:
+            self.addCleanup(subprocess.run, ["chattr", "-R", "-i", logs])
         elif os.geteuid() != 0:
-            os.chmod(logs, 0o555)
-            self.addCleanup(os.chmod, logs, 0o755)
+            subprocess.run(["chmod", "-R", "a-w", logs], check=True)
+            self.addCleanup(subprocess.run, ["chmod", "-R", "u+w", logs])
         else:
             self.skipTest("no way here to make a folder read-only to root")
         done = subprocess.run(["bash", os.path.join(tree, "scripts", "test.sh")], capture_output=True,
                               text=True, timeout=60)
         self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
         self.assertEqual(done.stdout, "")
+        self.assertEqual(done.stderr.partition(" (")[0] + "\n",
+                         "test.sh: cannot make a fresh folder build/logs/test for this run's logs\n")
         self.assertIn("cannot remove", done.stderr)
-        self.assertTrue(done.stderr.endswith("\ntest.sh: cannot make a fresh folder build/logs/test for this "
-                                             "run's logs\n"), done.stderr)
+        self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
 
 
 if __name__ == "__main__":
