@@ -59,13 +59,14 @@ tests_ran() {
 }
 
 # What failed in a failed step's log, first: GoogleTest's failures with the lines that say them, the
-# compiler's errors and Python's failed tests, then the names of the tests that failed, as GoogleTest and
-# CTest list them. Then the log's end, where what stopped the step is.
+# compiler's errors, Python's failed tests and this script's own lines, then the names of the tests that
+# failed, as GoogleTest and CTest list them. Then the log's end, where what stopped the step is.
 show_failure() {
     local log=$1
     local failures
     failures=$(
         grep -E -A5 -e ': Failure$' -e ': error: ' -e '^(FAIL|ERROR): ' "$log" | head -n 40
+        grep -E '^test\.sh: ' "$log" | head -n 10
         grep -E -e '^\[  FAILED  \] [^ ]+\.[^ ]+' "$log" | awk '!seen[$0]++' | head -n 20
         sed -n '/^The following tests FAILED:$/,/^Errors while running CTest$/p' "$log" | head -n 20
     )

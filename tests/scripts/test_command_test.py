@@ -86,7 +86,8 @@ class TestCommand(unittest.TestCase):
         os.killpg(interrupted.pid, signal.SIGINT)
         said, _ = interrupted.communicate(timeout=60)
         self.assertIn("== six waits ... failed", said)
-        self.assertIn("test.sh: 0 of 1 CTest runs came to their summary; the rest stopped early", said)
+        failures = said.partition("== the end of its log:")[0]
+        self.assertIn("test.sh: 0 of 1 CTest runs came to their summary; the rest stopped early", failures)
         self.assertIn("results: failed", said)
 
     def test_a_failed_step_shows_its_failures_first(self):
