@@ -10,6 +10,8 @@ Usage: package-check.py --nro chip8.nro --icon icon.jpg --name N --author A --ve
 Prints one line when the package is sound; otherwise one line per fault, and ends with status 1.
 """
 import argparse
+import os
+import stat
 import struct
 import sys
 
@@ -92,30 +94,67 @@ SHT_DYNSYM = 11
 STB_WEAK = 2
 
 
+class Corrupt(Exception):
+    """A file whose own offsets and sizes point past its end, or to parts it does not have."""
+
+
+def unpack(layout, data, at, what):
+    if at + struct.calcsize(layout) > len(data):
+        raise Corrupt(f"its {what} at {at:#x} ends past its {len(data)} bytes")
+    return struct.unpack_from(layout, data, at)
+
+
+ELF_SECTION = "<IIQQQQIIQQ"
+ELF_SECTION_HEADER = struct.calcsize(ELF_SECTION)
+ELF_SYMBOL = 24
+
+
 def undefined_symbols(elf):
-    """The names of the symbols that the ELF uses and no part of it defines; None if it has no table."""
+    """The names of the symbols that the ELF uses and no part of it defines; None if it has no table.
+    Raises Corrupt for an ELF cut short or pointing outside itself."""
     if elf[:6] != b"\x7fELF\x02\x01":
         return None
-    shoff, = struct.unpack_from("<Q", elf, 0x28)
-    shentsize, shnum = struct.unpack_from("<HH", elf, 0x3A)
-    sections = [struct.unpack_from("<IIQQQQII", elf, shoff + i * shentsize) for i in range(shnum)]
+    shoff, = unpack("<Q", elf, 0x28, "header")
+    shentsize, shnum = unpack("<HH", elf, 0x3A, "header")
+    if shnum > 0 and shentsize != ELF_SECTION_HEADER:
+        raise Corrupt(f"its section headers are {shentsize} bytes each, not {ELF_SECTION_HEADER}")
+    sections = [unpack(ELF_SECTION, elf, shoff + i * shentsize, f"section header {i}") for i in range(shnum)]
     # The full table where the link kept it, else the dynamic one.
     for wanted in (SHT_SYMTAB, SHT_DYNSYM):
-        for _, kind, _, _, offset, size, link, _ in sections:
+        for index, (_, kind, _, _, offset, size, link, *_) in enumerate(sections):
             if kind != wanted:
                 continue
+            if link >= len(sections):
+                raise Corrupt(f"its section {index} names section {link} as its strings, of {len(sections)}")
             strings = sections[link][4]
             names = []
-            for at in range(offset + 24, offset + size, 24):  # entry 0 is the null symbol
-                name, info, _, shndx = struct.unpack_from("<IBBH", elf, at)
+            for at in range(offset + ELF_SYMBOL, offset + size, ELF_SYMBOL):  # entry 0 is the null symbol
+                name, info, _, shndx = unpack("<IBBH", elf, at, f"symbol of section {index}")
                 if shndx == 0 and info >> 4 != STB_WEAK:
                     names.append(text_field(elf, strings + name, len(elf)))
             return names
     return None
 
 
+def elf_faults(path, elf):
+    try:
+        undefined = undefined_symbols(elf)
+    except Corrupt as error:
+        return [f"{path}: not a whole ELF: {error}"]
+    if undefined is None:
+        return [f"{path}: no ELF symbol table to read"]
+    if undefined:
+        return [f"{path}: undefined symbols: {' '.join(sorted(undefined))}"]
+    return []
+
+
 def read(path):
-    with open(path, "rb") as f:
+    """The file's bytes. Only a regular file is read: a FIFO would keep the check waiting, and a device
+    such as /dev/zero give bytes without end."""
+    descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    with os.fdopen(descriptor, "rb") as f:
+        if not stat.S_ISREG(os.fstat(descriptor).st_mode):
+            raise OSError(0, "not a regular file", path)
         return f.read()
 
 
@@ -130,14 +169,10 @@ def main():
     args = parser.parse_args()
     try:
         faults = check_nro(read(args.nro), read(args.icon), args.name, args.author, args.version)
-        undefined = undefined_symbols(read(args.elf)) if args.elf else []
+        if args.elf:
+            faults += elf_faults(args.elf, read(args.elf))
     except OSError as error:
         sys.exit(f"package-check: {error.filename}: {error.strerror}")
-    if args.elf:
-        if undefined is None:
-            faults.append(f"{args.elf}: no ELF symbol table to read")
-        elif undefined:
-            faults.append(f"{args.elf}: undefined symbols: {' '.join(sorted(undefined))}")
     for fault in faults:
         print(f"{args.nro}: {fault}")
     if faults:

@@ -8,14 +8,14 @@
 # Works in a git checkout and in a copy of the tree that is not one.
 #
 # Each step prints one line, and its output goes to a log of its own in build/logs/test/; a step that
-# fails shows its log's end as well. A step that needs one that did not pass is skipped. The run ends
-# with a table of every step, its result, its time and the tests it ran, and fails if any step failed.
+# fails shows what failed in its log (the failures of the tests and the compiler, and the tests' names),
+# then its log's end. A step that needs one that did not pass is skipped, and so is a step that says it
+# skips itself. A step whose CTest run stopped before all of its tests ran has failed. The run ends with
+# a table of every step, its result, its time and the tests it ran, and fails if any step failed.
+# Sourced, as its own test does, it only defines its functions.
 set -uo pipefail
-cd "$(dirname "$0")/.."
 
 logs=build/logs/test
-rm -rf "$logs"
-mkdir -p "$logs"
 
 titles=()
 results=()
@@ -23,14 +23,60 @@ times=()
 counts=()
 declare -A outcome
 
-# A step's line for the table: what it ran, as counted by the step itself.
+# A step's report to step(), on the descriptor 3 that step() opens for it: what it ran, as counted by
+# the step itself, for the table; or why it skipped itself.
 tally() {
-    echo "tally: $*"
+    echo "ran $*" >&3
 }
 
-# The tests that the CTest runs in this step's log ran, summed.
-ctest_count() {
-    grep -oE 'tests failed out of [0-9]+' "$log" | awk '{ s += $5 } END { print s + 0 }'
+skip() {
+    echo "skipped $*" >&3
+}
+
+# tests_ran LOG CTEST-ARGS...: the tests of the CTest runs in LOG, one a CTEST-ARGS in order (each the
+# arguments that name its tests, as one word), summed. A run that stopped before all of its tests had
+# run, as one interrupted does, fails: it ends with no summary, or one that counts fewer tests.
+tests_ran() {
+    local log=$1 sum=0 i=0 args listed
+    shift
+    local ran
+    mapfile -t ran < <(grep -oE 'tests failed out of [0-9]+$' "$log" | awk '{ print $5 }')
+    if [ ${#ran[@]} -ne $# ]; then
+        echo "test.sh: ${#ran[@]} of $# CTest runs came to their summary; the rest stopped early" >&2
+        return 1
+    fi
+    for args in "$@"; do
+        # shellcheck disable=SC2086 # the run's arguments, a word each
+        listed=$(ctest $args -N | sed -n 's/^Total Tests: //p')
+        if [ "${ran[$i]}" != "$listed" ]; then
+            echo "test.sh: the CTest run of $args ran ${ran[$i]} of its $listed tests" >&2
+            return 1
+        fi
+        sum=$((sum + listed))
+        i=$((i + 1))
+    done
+    echo "$sum"
+}
+
+# What failed in a failed step's log, first: GoogleTest's failures with the lines that say them, the
+# compiler's errors, Python's failed tests and this script's own lines, then the names of the tests that
+# failed, as GoogleTest and CTest list them. Then the log's end, where what stopped the step is.
+show_failure() {
+    local log=$1
+    local failures
+    failures=$(
+        grep -E -A5 -e ': Failure$' -e ': error: ' -e '^(FAIL|ERROR): ' "$log" | head -n 40
+        grep -E '^test\.sh: ' "$log" | head -n 10
+        grep -E -e '^\[  FAILED  \] [^ ]+\.[^ ]+' "$log" | awk '!seen[$0]++' | head -n 20
+        sed -n '/^The following tests FAILED:$/,/^Errors while running CTest$/p' "$log" | head -n 20
+    )
+    if [ -n "$failures" ]; then
+        echo "== what failed:"
+        echo "$failures"
+    fi
+    echo "== the end of its log:"
+    tail -n 40 "$log"
+    echo "== its whole log: $log"
 }
 
 duration() {
@@ -41,13 +87,14 @@ duration() {
     fi
 }
 
-# step NAME TITLE [NEEDED...]: runs the function NAME, unless a step it needs (by name) did not pass.
+# step NAME TITLE [NEEDED...]: runs the function NAME with its log's name as its argument, unless a step
+# it needs (by name) did not pass. Its output goes to the log, its report (tally, skip) to its own file.
 step() {
     local name=$1 title=$2
     shift 2
     local log
     log=$logs/$(printf %02d $((${#titles[@]} + 1)))-$name.log
-    local result=passed status=0 start=$SECONDS count=- need
+    local result=passed status=0 start=$SECONDS count=- need report said=
     for need in "$@"; do
         [ "${outcome[$need]:-}" = passed ] || result=skipped
     done
@@ -55,23 +102,24 @@ step() {
         echo "== $title: skipped, as a step it needs did not pass"
     else
         printf '== %s ... ' "$title"
+        report=$(mktemp)
+        # shellcheck disable=SC2094 # the step reads back what it wrote to its log
         (
             set -euo pipefail
-            "$name"
-        ) >"$log" 2>&1 </dev/null
+            "$name" "$log"
+        ) >"$log" 2>&1 3>"$report" </dev/null
         status=$?
-        count=$(sed -n 's/^tally: //p' "$log" | tail -n 1)
-        local skip
-        skip=$(sed -n 's/^== .* skipped: //p' "$log" | head -n 1)
+        said=$(tail -n 1 "$report")
+        rm -f "$report"
         if [ $status -ne 0 ]; then
             result=failed
             echo "failed (status $status), $(duration $((SECONDS - start)))"
-            tail -n 40 "$log"
-            echo "== its whole log: $log"
-        elif [ -n "$skip" ]; then
+            show_failure "$log"
+        elif [[ $said == "skipped "* ]]; then
             result=skipped
-            echo "skipped: $skip"
+            echo "skipped: ${said#skipped }"
         else
+            count=${said#ran }
             echo "passed, $(duration $((SECONDS - start)))${count:+, $count}"
         fi
     fi
@@ -80,6 +128,18 @@ step() {
     results+=("$result")
     times+=("$(duration $((SECONDS - start)))")
     counts+=("${count:--}")
+}
+
+# A fresh, empty folder for this run's logs, or the run stops here: a log left by an earlier run must
+# never be shown as this one's.
+fresh_logs() {
+    local removed probe
+    removed=$(rm -rf "$logs" 2>&1)
+    if ! mkdir -p "$logs" || [ -n "$(ls -A "$logs")" ] || ! probe=$(mktemp "$logs/probe.XXXXXX" 2>/dev/null) ||
+        ! rm -f "$probe"; then
+        echo "test.sh: cannot make a fresh folder $logs for this run's logs${removed:+ (${removed#rm: })}" >&2
+        return 1
+    fi
 }
 
 # A package set, its one line shown in the table.
@@ -126,8 +186,10 @@ workflows() {
 }
 
 dev() {
+    local log=$1 ran
     cmake --workflow --preset dev
-    tally "$(ctest_count) tests"
+    ran=$(tests_ran "$log" "--preset dev")
+    tally "$ran tests"
 }
 
 layers() {
@@ -142,11 +204,14 @@ icon() {
 }
 
 asan() {
+    local log=$1 ran
     cmake --workflow --preset asan
-    tally "$(ctest_count) tests"
+    ran=$(tests_ran "$log" "--preset asan")
+    tally "$ran tests"
 }
 
 fuzzing() {
+    local log=$1
     bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
     tally "$(awk '/^stat::number_of_executed_units:/ { s += $2 } END { print s + 0 }' "$log") inputs"
 }
@@ -274,45 +339,59 @@ os.execvp(sys.argv[1], sys.argv[1:])' "${headless[@]}" build/run/card/switch/rom
 }
 
 cross() {
+    local log=$1 ran
     bash scripts/cross-check.sh
-    tally "$(ctest_count) tests"
+    ran=$(tests_ran "$log" "--preset cross-aarch64")
+    tally "$ran tests"
 }
 
 console() {
-    bash scripts/console-check.sh
-    # Skipped without a toolchain, with no tests run.
-    if grep -q 'tests failed out of' "$log"; then
-        tally "$(ctest_count) tests"
+    local log=$1 ran
+    # Without a toolchain the check says in one line what it skips, and runs nothing.
+    if [ -z "${DEVKITPRO:-}" ]; then
+        skip "$(bash scripts/console-check.sh | sed 's/^== console checks skipped: //')"
+        return
     fi
+    bash scripts/console-check.sh
+    ran=$(tests_ran "$log" "--test-dir build/console-tests -L console")
+    tally "$ran tests"
 }
 
-step packages_test "packages: the test set"
-step packages_cross "packages: the cross set (adds the arm64 architecture)"
-step formatting "formatting" packages_test
-step workflows "the hosted CI's workflows" packages_test
-step dev "development build" packages_test
-step layers "the desktop layer's units form layers, with no circle" dev
-step icon "the console package's icon is the one its source draws" packages_test
-step asan "sanitizer build" packages_test
-step fuzzing "fuzzing" asan
-step benchmarks "benchmarks (smoke run)" packages_test
-step run_sh "run.sh, headless" packages_test
-step cross "cross build for the console's CPU" packages_test packages_cross
-step console "the console build, its package and its layer's tests" packages_test packages_cross
+main() {
+    cd "$(dirname "$0")/.." || exit 1
+    fresh_logs || exit 1
+    step packages_test "packages: the test set"
+    step packages_cross "packages: the cross set (adds the arm64 architecture)"
+    step formatting "formatting" packages_test
+    step workflows "the hosted CI's workflows" packages_test
+    step dev "development build" packages_test
+    step layers "the desktop layer's units form layers, with no circle" dev
+    step icon "the console package's icon is the one its source draws" packages_test
+    step asan "sanitizer build" packages_test
+    step fuzzing "fuzzing" asan
+    step benchmarks "benchmarks (smoke run)" packages_test
+    step run_sh "run.sh, headless" packages_test
+    step cross "cross build for the console's CPU" packages_test packages_cross
+    step console "the console build, its package and its layer's tests" packages_test packages_cross
 
-width=4
-for title in "${titles[@]}"; do
-    [ ${#title} -le $width ] || width=${#title}
-done
-failed=0
-echo
-echo "== summary (logs in $logs/)"
-printf "%-${width}s  %-7s  %7s  %s\n" step result time tests
-for i in "${!titles[@]}"; do
-    printf "%-${width}s  %-7s  %7s  %s\n" "${titles[$i]}" "${results[$i]}" "${times[$i]}" "${counts[$i]}"
-    [ "${results[$i]}" != failed ] || failed=$((failed + 1))
-done
-total=passed
-[ $failed -eq 0 ] || total=failed
-printf "%-${width}s  %-7s  %7s\n" total $total "$(duration "$SECONDS")"
-[ $failed -eq 0 ]
+    width=4
+    for title in "${titles[@]}"; do
+        [ ${#title} -le "$width" ] || width=${#title}
+    done
+    failed=0
+    echo
+    echo "== summary (logs in $logs/)"
+    printf "%-${width}s  %-7s  %7s  %s\n" step result time tests
+    for i in "${!titles[@]}"; do
+        printf "%-${width}s  %-7s  %7s  %s\n" "${titles[$i]}" "${results[$i]}" "${times[$i]}" "${counts[$i]}"
+        [ "${results[$i]}" != failed ] || failed=$((failed + 1))
+    done
+    total=passed
+    [ $failed -eq 0 ] || total=failed
+    printf "%-${width}s  %-7s  %7s\n" total $total "$(duration "$SECONDS")"
+    [ $failed -eq 0 ]
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    main "$@"
+fi

@@ -179,16 +179,19 @@ TEST_F(LoaderTest, AFifoSwappedInForTheFileNeverBlocks) {
             renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
         }
     });
+    // 300 loads at least, and on a loaded machine, where the swapper may not run for a while, until
+    // both outcomes are seen.
     int loaded = 0;
-    for (int i = 0; i < 300; ++i) {
+    int refused = 0;
+    for (int i = 0; i < 300 || ((loaded == 0 || refused == 0) && i < 100'000); ++i) {
         testing::internal::CaptureStdout();
-        loaded += chip8.LoadRom(path) ? 1 : 0;
+        (chip8.LoadRom(path) ? loaded : refused) += 1;
         testing::internal::GetCapturedStdout();
     }
     done = true;
     swapper.join();
     EXPECT_GT(loaded, 0);
-    EXPECT_LT(loaded, 300);
+    EXPECT_GT(refused, 0);
 }
 
 // A FUSE file system (eio_fs.py) mounted on the fixture's folder, whose files fail their reads with

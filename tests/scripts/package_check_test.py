@@ -83,10 +83,19 @@ class PackageCheck(unittest.TestCase):
         path = os.path.join(self.folder.name, "chip8.nro")
         with open(path, "wb") as f:
             f.write(data)
+        return self.run_on(path, *extra)
+
+    def run_on(self, nro, *extra):
         name, author, version = TITLE
-        return subprocess.run([sys.executable, CHECK, "--nro", path, "--icon", ICON, "--name", name,
+        return subprocess.run([sys.executable, CHECK, "--nro", nro, "--icon", ICON, "--name", name,
                                "--author", author, "--version", version, *extra],
-                              capture_output=True, text=True)
+                              capture_output=True, text=True, timeout=60)
+
+    def assertRefusedInOneLine(self, done, said):
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        lines = (done.stdout + done.stderr).splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(said, lines[0])
 
     def test_a_sound_package_passes_in_one_line(self):
         done = self.run_check(package(self.icon))
@@ -148,6 +157,51 @@ class PackageCheck(unittest.TestCase):
                 done = self.run_check(sound, "--elf", elf)
                 self.assertEqual(done.returncode, status, done.stdout)
                 self.assertIn(said, done.stdout)
+
+    def test_a_fifo_or_a_device_is_refused_unread(self):
+        fifo = os.path.join(self.folder.name, "fifo.nro")
+        os.mkfifo(fifo)
+        try:
+            for path in (fifo, "/dev/zero"):
+                with self.subTest(path):
+                    self.assertRefusedInOneLine(self.run_on(path), f"{path}: not a regular file")
+                    self.assertRefusedInOneLine(self.run_check(package(self.icon), "--elf", path),
+                                                f"{path}: not a regular file")
+        finally:
+            os.unlink(fifo)
+
+    def test_an_elf_cut_short_or_pointing_outside_itself_is_a_fault_of_its_own(self):
+        sound = package(self.icon)
+        with open(self.link("", False), "rb") as f:
+            whole = bytearray(f.read())
+        shoff, = struct.unpack_from("<Q", whole, 0x28)
+        shnum, = struct.unpack_from("<H", whole, 0x3C)
+
+        def broken(change):
+            data = bytearray(whole)
+            change(data)
+            return data
+
+        def section_link(index, value):
+            return lambda data: struct.pack_into("<I", data, shoff + index * 64 + 0x28, value)
+
+        symtab = next(i for i in range(shnum) if struct.unpack_from("<I", whole, shoff + i * 64 + 4)[0] == 2)
+        cases = [("the header alone", whole[:6])]
+        cases += [(f"cut at {size} bytes", whole[:size]) for size in range(7, len(whole), len(whole) // 40)]
+        cases += [
+            ("section headers past the end", broken(set_u64(0x28, len(whole)))),
+            ("section headers of another size", broken(lambda data: struct.pack_into("<H", data, 0x3A, 40))),
+            ("strings in a section it does not have", broken(section_link(symtab, shnum))),
+            ("symbols past the end", broken(lambda data: struct.pack_into(
+                "<Q", data, shoff + symtab * 64 + 0x18, len(whole)))),
+        ]
+        elf = os.path.join(self.folder.name, "broken.elf")
+        for name, data in cases:
+            with self.subTest(name):
+                with open(elf, "wb") as f:
+                    f.write(data)
+                done = self.run_check(sound, "--elf", elf)
+                self.assertRefusedInOneLine(done, f"{elf}: not a whole ELF: its ")
 
     def link(self, declaration, stripped):
         """A module of one function, which calls the declared one if there is one. Linked as a shared

@@ -14,7 +14,12 @@ struct Picture {
     int height = 0;
     std::vector<std::uint32_t> pixels; // 0xRRGGBB, row by row
 
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // No pixel is this: what at() gives for a place outside the picture.
+    static constexpr std::uint32_t kOutside = 0xFF000000;
+
+    // The pixel at (x, y). A place outside the picture, as every place is in one that could not be read
+    // or is smaller than the test expects, fails the test's expectation and gives kOutside.
+    std::uint32_t at(int x, int y) const;
     bool operator==(const Picture&) const = default;
 };
 

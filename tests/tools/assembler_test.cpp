@@ -93,7 +93,12 @@ struct ErrorCase {
 };
 
 TEST(Assembler, ReportsTheFirstErrorWithItsLine) {
+    // Nested far past the limit, as a run out of stack would have it.
+    const std::string deepBrackets = "CLS\ndb " + std::string(20'000, '(') + "1";
+    const std::string deepMinuses = "db " + std::string(20'000, '-') + "1";
     const ErrorCase cases[] = {
+        {deepBrackets.c_str(), 2, "expression nested deeper than 256 levels"},
+        {deepMinuses.c_str(), 1, "expression nested deeper than 256 levels"},
         {"CLS\nFOO V1", 2, "unknown instruction 'FOO'"},
         {"LD V1", 1, "invalid operands for LD"},
         {"LD I, V1", 1, "invalid operands for LD"},
@@ -134,6 +139,13 @@ TEST(Assembler, ReportsTheFirstErrorWithItsLine) {
         EXPECT_EQ(r.errorMessage, c.message) << c.source;
         EXPECT_TRUE(r.bytes.empty()) << c.source;
     }
+}
+
+TEST(Assembler, AcceptsExpressionsNestedToTheLimit) {
+    const std::string brackets = std::string(256, '(') + "7" + std::string(256, ')');
+    EXPECT_EQ(assemble("db " + brackets).bytes, std::vector<std::uint8_t>{7});
+    EXPECT_EQ(assemble("db " + std::string(256, '-') + "7").bytes, std::vector<std::uint8_t>{7});
+    EXPECT_EQ(assemble("db -" + brackets).errorMessage, "expression nested deeper than 256 levels");
 }
 
 TEST(Assembler, AcceptsExactly3584Bytes) {

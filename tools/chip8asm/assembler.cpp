@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kOrigin = 0x200;
 constexpr int kMaxSize = 3584;
+constexpr int kMostNesting = 256;
 
 struct Statement {
     int line;
@@ -133,6 +134,7 @@ private:
     std::optional<std::int64_t> product();
     std::optional<std::int64_t> factor();
     std::optional<std::int64_t> bounded(std::int64_t v);
+    std::optional<std::int64_t> nested(char opening);
     void skipSpace();
 
     std::map<std::string, std::int64_t, std::less<>> symbols_;
@@ -143,6 +145,7 @@ private:
     std::string errorMessage_;
     std::string_view expr_;
     std::string exprError_;
+    int depth_ = 0; // the brackets and unary minuses the factor being read is inside
 };
 
 bool Assembler::fail(int line, std::string message) {
@@ -371,24 +374,40 @@ std::optional<std::int64_t> Assembler::product() {
     return v;
 }
 
+// A unary minus or a bracket, each a level of the parser's recursion: past kMostNesting levels the line
+// is refused, where the stack would otherwise run out.
+std::optional<std::int64_t> Assembler::nested(char opening) {
+    if (depth_ == kMostNesting) {
+        exprError_ = "expression nested deeper than " + std::to_string(kMostNesting) + " levels";
+        return std::nullopt;
+    }
+    expr_.remove_prefix(1);
+    ++depth_;
+    std::optional<std::int64_t> v;
+    if (opening == '-') {
+        v = factor();
+        if (v) {
+            v = -*v;
+        }
+    } else {
+        v = expression();
+        if (v && !expr_.empty() && expr_.front() == ')') {
+            expr_.remove_prefix(1);
+        } else {
+            v.reset();
+        }
+    }
+    --depth_;
+    return v;
+}
+
 std::optional<std::int64_t> Assembler::factor() {
     skipSpace();
     if (expr_.empty()) {
         return std::nullopt;
     }
-    if (expr_.front() == '-') {
-        expr_.remove_prefix(1);
-        const std::optional<std::int64_t> v = factor();
-        return v ? std::optional<std::int64_t>(-*v) : std::nullopt;
-    }
-    if (expr_.front() == '(') {
-        expr_.remove_prefix(1);
-        const std::optional<std::int64_t> v = expression();
-        if (!v || expr_.empty() || expr_.front() != ')') {
-            return std::nullopt;
-        }
-        expr_.remove_prefix(1);
-        return v;
+    if (expr_.front() == '-' || expr_.front() == '(') {
+        return nested(expr_.front());
     }
     std::size_t end = 0;
     while (end < expr_.size() && isNameChar(expr_[end])) {

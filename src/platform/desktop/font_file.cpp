@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -152,7 +153,8 @@ bool glyphsOf(std::span<const std::uint8_t> bytes, const Layout& layout,
     return true;
 }
 
-// A gzip file's bytes uncompressed into out, at most kLargestFile of them.
+// A gzip file's bytes uncompressed into out, at most kLargestFile of them. A file of several members, as
+// gzip writes for files joined one after the other, is read as the members' bytes one after the other.
 bool gunzip(std::span<const std::uint8_t> in, Bytes& out, std::size_t& length, std::string& why) {
     out = allocate(kLargestFile);
     z_stream stream{};
@@ -163,8 +165,11 @@ bool gunzip(std::span<const std::uint8_t> in, Bytes& out, std::size_t& length, s
     stream.avail_in = static_cast<uInt>(in.size());
     stream.next_out = out.get();
     stream.avail_out = static_cast<uInt>(kLargestFile);
-    const int result = inflate(&stream, Z_FINISH);
-    length = stream.total_out;
+    int result = inflate(&stream, Z_FINISH);
+    while (result == Z_STREAM_END && stream.avail_in > 0) {
+        result = inflateReset(&stream) == Z_OK ? inflate(&stream, Z_FINISH) : Z_STREAM_ERROR;
+    }
+    length = static_cast<std::size_t>(kLargestFile) - stream.avail_out;
     inflateEnd(&stream);
     if (result == Z_STREAM_END) {
         return true;
@@ -204,6 +209,11 @@ bool parseTerminalFont(std::span<const std::uint8_t> bytes, TerminalFont& font, 
             font.rows[c][y] = bits & pixels;
         }
     }
+    // A font that draws no printable character but the space would leave the picker black.
+    const auto blank = [](const auto& rows) { return rows == std::array<std::uint16_t, kLargestGlyph>{}; };
+    if (std::all_of(font.rows.begin() + 1, font.rows.end(), blank)) {
+        return fail(why, "it draws none of the printable characters");
+    }
     return true;
 }
 
@@ -225,6 +235,9 @@ bool readTerminalFont(const std::string& path, TerminalFont& font, std::string& 
     }
     if (why.empty() && file == nullptr) {
         why = "not enough memory";
+    } else if (why.empty() && read.size == 0 && read.length > 0) {
+        // As the kernel's files under /proc and /sys are: they give 0 as their size.
+        why = "a file made as it is read, whose size is not known beforehand";
     } else if (why.empty() && read.length > static_cast<std::size_t>(read.size)) {
         why = "it grew while it was read";
     }

@@ -2,10 +2,14 @@
 // promise more than the file holds.
 #include "platform/desktop/font_file.h"
 #include "platform/desktop/settings.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +166,10 @@ TEST(FontFile, ABrokenHeaderIsRefusedWithWhatIsWrong) {
          "its count of 4294967295 glyphs is out of bounds"},
         {"PSF2 more glyphs than held", with32(good2, 16, 5), "its glyphs run past the end of the file"},
         {"PSF2 table missing", psf2(8, 8, 4, true), "its table of characters is cut short"},
+        {"PSF2 of glyphs below the space", psf2(8, 8, 32, false),
+         "it draws none of the printable characters"},
+        {"PSF1 of blank glyphs", psf1(0, 8, 'A', 0), "it draws none of the printable characters"},
+        {"PSF1 drawing the space alone", psf1(0, 8, ' ', 0xFF), "it draws none of the printable characters"},
     };
     for (const auto& c : cases) {
         TerminalFont font;
@@ -169,6 +177,57 @@ TEST(FontFile, ABrokenHeaderIsRefusedWithWhatIsWrong) {
         EXPECT_FALSE(parseTerminalFont(c.bytes, font, why)) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
     }
+}
+
+// The bytes as one gzip member.
+Bytes gzipped(const Bytes& bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+              Z_OK);
+    Bytes out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A file of gzip members one after the other, as `cat a.gz b.gz` makes, is the font their bytes make
+// together, as zcat reads it; one cut inside its second member is cut short.
+TEST(FontFile, AGzipFileOfSeveralMembersIsReadWhole) {
+    const Bytes font = psf1(0, 8, '~', 0x81);
+    Bytes joined = gzipped(Bytes(font.begin(), font.begin() + 1000));
+    const std::size_t first = joined.size();
+    const Bytes second = gzipped(Bytes(font.begin() + 1000, font.end()));
+    joined.insert(joined.end(), second.begin(), second.end());
+
+    const TempFolder folder("font");
+    const auto write = [&folder](const char* name, const Bytes& bytes, std::size_t size) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+        return (folder / name).string();
+    };
+    TerminalFont read;
+    std::string error;
+    EXPECT_TRUE(readTerminalFont(write("joined.psf.gz", joined, joined.size()), read, error)) << error;
+    EXPECT_EQ(rowsOf(read, '~')[7], 0x8100);
+
+    const std::string cut = write("cut.psf.gz", joined, first + second.size() / 2);
+    EXPECT_FALSE(readTerminalFont(cut, read, error));
+    EXPECT_EQ(error, "cannot read the console font " + cut + ": its compressed data is cut short");
+}
+
+// A file of the kernel's gives 0 as its size, whatever it holds: said as such, not as a file that grew.
+TEST(FontFile, AFileOfNoSizeKnownIsSaidToBeOne) {
+    TerminalFont font;
+    std::string error;
+    EXPECT_FALSE(readTerminalFont("/proc/self/status", font, error));
+    EXPECT_EQ(error,
+              "cannot read the console font /proc/self/status: a file made as it is read, whose size is "
+              "not known beforehand");
 }
 
 } // namespace

@@ -594,8 +594,10 @@ TEST(Captures, NoFrameAfterTheQuitFrameIsCaptured) {
 }
 
 // A frame in which nothing is presented is captured as the picture still shown, once the clock comes
-// to it, and not first at the next present, on both clocks: red is presented at frame 1 and blue once
-// the passes have come to frame 4; frame 3 holds red, written before blue came.
+// to it, and not first at the next present, on both clocks: red is presented at frame 1, the passes go
+// on with nothing presented until frame 3 is written, and blue comes only then; frame 3 holds red, and
+// the exit capture blue. A loaded machine may leave frames between two loop checks on the real clock,
+// so the passes wait for the writing itself, for up to two seconds of frames past frame 3.
 TEST(Captures, AFrameWithNothingPresentedHoldsThePictureStillShown) {
     for (const bool virtualClock : {false, true}) {
         SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
@@ -607,15 +609,19 @@ TEST(Captures, AFrameWithNothingPresentedHoldsThePictureStillShown) {
             SDL_Init(0x7231);
             const ProgramWindow main;
             presentColour(main.renderer, 255, 0, 0);
-            while (appletMainLoop() && frameAt(clockNow()) < 4) {
+            const fs::path third = folder / "frame-000003.png";
+            while (appletMainLoop() && !fs::exists(third) && frameAt(clockNow()) < 3 + 120) {
                 hidScanInput();
             }
-            const bool writtenBeforeBlue = fs::exists(folder / "frame-000003.png");
+            const bool writtenBeforeBlue = fs::exists(third);
             presentColour(main.renderer, 0, 0, 255);
             std::raise(SIGTERM);
-            return writtenBeforeBlue && !appletMainLoop() ? 0 : 1;
+            const bool ended = !appletMainLoop();
+            return (writtenBeforeBlue ? 0 : 1) | (ended ? 0 : 2);
         });
-        EXPECT_TRUE(run.exited && run.status == 0) << run.err;
+        EXPECT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.status & 1, 0) << "frame 3 was not written before the next present";
+        EXPECT_EQ(run.status & 2, 0) << "the loop went on after SIGTERM";
         EXPECT_EQ(loadPicture(folder / "frame-000003.png").at(512, 384), 0xff0000U);
         EXPECT_EQ(loadPicture(folder / "exit.png").at(512, 384), 0x0000ffU);
     }
