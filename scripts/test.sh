@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The whole test suite on a fresh Debian machine (as root): installs what it needs, then checks the
 # formatting and the hosted CI's workflows, builds and tests the development build, checks the desktop
-# layer's layering and the console icon, builds and tests the sanitizer build, runs the fuzzer for a
-# minute from the committed seeds, smoke-runs the benchmarks, and runs scripts/run.sh headless. Last,
-# the cross build for the console's CPU and its tests under emulation, and, where DEVKITPRO names an
-# installed console toolchain, the console build, its package read back and the console layer's tests.
+# layer's layering and the console icon, builds and tests the sanitizer build, runs each of the two
+# fuzz targets for a minute from the committed seeds, smoke-runs the benchmarks, and runs scripts/run.sh
+# headless and on a private display. Last, the cross build for the console's CPU and its tests under
+# emulation, and, where DEVKITPRO names an installed console toolchain, the console build, its package
+# read back and the console layer's tests.
 # Works in a git checkout and in a copy of the tree that is not one.
 #
 # Each step prints one line, and its output goes to a log of its own in build/logs/test/; a step that
@@ -370,7 +371,7 @@ main() {
     step asan "sanitizer build" packages_test
     step fuzzing "fuzzing" asan
     step benchmarks "benchmarks (smoke run)" packages_test
-    step run_sh "run.sh, headless" packages_test
+    step run_sh "run.sh, headless and on a display" packages_test
     step cross "cross build for the console's CPU" packages_test packages_cross
     step console "the console build, its package and its layer's tests" packages_test packages_cross
 
