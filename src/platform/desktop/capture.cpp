@@ -14,15 +14,33 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
+// A picture in the layer's own memory, 32-bit pixels of SDL's XRGB8888. Not an SDL surface: the exit
+// capture is written after SDL_Quit, and over SDL3's sdl2-compat a surface does not outlive it (SDL_Quit
+// frees the pixel formats that the surface still points to).
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint32_t[]> pixels; // null until a picture is kept
+};
+
+std::size_t pixelCount(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
 std::size_t g_nextCapture = 0;
 bool g_framesEnded = false;
-SDL_Surface* g_lastShown = nullptr; // a copy of the picture shown last, while a capture may need it
+Picture g_lastShown; // a copy of the picture shown last, while a capture may need it
 bool g_shownSinceExitCapture = false;
 
 bool g_keepingText = false;
@@ -42,31 +60,37 @@ int captureFolder(const std::string& path) {
     return folder;
 }
 
-// An 8-bit RGB PNG of the picture, whatever its pixel format. The writer's flush is not checked: the
-// file's own finish is.
-bool writePng(SDL_Surface* picture, std::FILE* file, std::string& error) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGB24, 0);
+// An 8-bit RGB PNG of the picture. The writer's flush is not checked: the file's own finish is.
+bool writePng(const Picture& picture, std::FILE* file, std::string& error) {
+    const std::size_t count = pixelCount(picture.width, picture.height);
+    const std::unique_ptr<std::uint8_t[]> rgb(new (std::nothrow) std::uint8_t[count * 3]);
     if (rgb == nullptr) {
-        error = SDL_GetError();
+        error = std::strerror(ENOMEM);
         return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = picture.pixels[i];
+        rgb[i * 3] = static_cast<std::uint8_t>(pixel >> 16);
+        rgb[i * 3 + 1] = static_cast<std::uint8_t>(pixel >> 8);
+        rgb[i * 3 + 2] = static_cast<std::uint8_t>(pixel);
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(rgb->w);
-    image.height = static_cast<png_uint_32>(rgb->h);
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB;
     errno = 0;
-    const bool written = png_image_write_to_stdio(&image, file, 0, rgb->pixels, rgb->pitch, nullptr) != 0;
+    const bool written =
+        png_image_write_to_stdio(&image, file, 0, rgb.get(), picture.width * 3, nullptr) != 0;
     if (!written) {
         // A write that failed is said as the system said it; the writer's own message says only that.
         error = std::ferror(file) != 0 && errno != 0 ? std::strerror(errno) : image.message;
     }
     png_image_free(&image);
-    SDL_FreeSurface(rgb);
     return written;
 }
 
-void save(SDL_Surface* picture, const std::string& name) {
+void save(const Picture& picture, const std::string& name) {
     const std::string path = settings().captureDir + "/" + name;
     NewFile file;
     std::string error;
@@ -82,21 +106,21 @@ void save(SDL_Surface* picture, const std::string& name) {
     }
 }
 
-// Keeps a copy of the picture for the exit capture, in a surface reused while the size stays.
+// Keeps a copy of the picture shown, in the layer's own memory, reused while the size stays.
 void keep(SDL_Surface* shown) {
-    if (g_lastShown == nullptr || g_lastShown->w != shown->w || g_lastShown->h != shown->h ||
-        g_lastShown->format->format != shown->format->format) {
-        SDL_FreeSurface(g_lastShown);
-        g_lastShown = SDL_ConvertSurface(shown, shown->format, 0);
-        return;
+    if (g_lastShown.pixels == nullptr ||
+        pixelCount(g_lastShown.width, g_lastShown.height) != pixelCount(shown->w, shown->h)) {
+        g_lastShown.pixels.reset(new (std::nothrow) std::uint32_t[pixelCount(shown->w, shown->h)]);
+        if (g_lastShown.pixels == nullptr) {
+            failRun(kExitAutomation,
+                    std::string("cannot keep the picture for a capture: ") + std::strerror(ENOMEM));
+        }
     }
+    g_lastShown.width = shown->w;
+    g_lastShown.height = shown->h;
     SDL_LockSurface(shown);
-    const int rowBytes = shown->w * shown->format->BytesPerPixel;
-    for (int y = 0; y < shown->h; ++y) {
-        std::memcpy(static_cast<char*>(g_lastShown->pixels) + y * g_lastShown->pitch,
-                    static_cast<const char*>(shown->pixels) + y * shown->pitch,
-                    static_cast<std::size_t>(rowBytes));
-    }
+    SDL_ConvertPixels(shown->w, shown->h, shown->format->format, shown->pixels, shown->pitch,
+                      SDL_PIXELFORMAT_RGB888, g_lastShown.pixels.get(), shown->w * 4);
     SDL_UnlockSurface(shown);
 }
 
@@ -107,7 +131,7 @@ bool framesLeft() {
 // Writes the listed frames up to `frame` that are still to be written, as the picture shown last.
 void saveFramesTo(std::int64_t frame) {
     const std::vector<std::int64_t>& frames = settings().captureFrames;
-    while (g_lastShown != nullptr && g_nextCapture < frames.size() && frames[g_nextCapture] <= frame) {
+    while (g_lastShown.pixels != nullptr && g_nextCapture < frames.size() && frames[g_nextCapture] <= frame) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames[g_nextCapture]));
         save(g_lastShown, name);
@@ -181,7 +205,7 @@ void captureFramesTo(std::int64_t frame) {
 }
 
 void captureExit() {
-    if (g_lastShown != nullptr && g_shownSinceExitCapture && settings().captureAtExit) {
+    if (g_lastShown.pixels != nullptr && g_shownSinceExitCapture && settings().captureAtExit) {
         save(g_lastShown, "exit.png");
         g_shownSinceExitCapture = false;
     }
