@@ -86,6 +86,21 @@ bool sdlFullscreen(SDL_Window* window) {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+bool unmanagedX11(SDL_Window* window) {
+    return onX11(window) && !managerRuns(window);
+}
+
+// Where no window manager runs, a window is made full screen by covering the display as a plain window:
+// SDL's own full screen waits for a manager on some SDLs (over SDL3 a window asked full screen keeps the
+// size it was made with), and on the others the X window is left where it was.
+void coverDisplay(Shown& shown) {
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown.window), &display);
+    SDL_SetWindowPosition(shown.window, display.x, display.y);
+    SDL_SetWindowSize(shown.window, display.w, display.h);
+    shown.coversDisplay = true;
+}
+
 // Where a surface of the window shows its picture: both loops place it so, with bars of its
 // background around it.
 SDL_Rect pictureIn(const SDL_Surface* surface) {
@@ -134,7 +149,11 @@ void switchMode(Shown& shown, bool sdlHasIt) {
     if (g_choice.fullscreen) {
         SDL_GetWindowSize(shown.window, &g_choice.windowedWidth, &g_choice.windowedHeight);
         shown.borderPending = false;
-        setFullscreen(shown.window, true, sdlHasIt);
+        if (unmanagedX11(shown.window)) {
+            coverDisplay(shown);
+        } else {
+            setFullscreen(shown.window, true, sdlHasIt);
+        }
         return;
     }
     setFullscreen(shown.window, false, sdlHasIt);
@@ -194,7 +213,7 @@ bool placeUnmanaged(Shown& shown) {
         return false;
     }
     SDL_Rect want{};
-    if (sdlFullscreen(shown.window)) {
+    if (sdlFullscreen(shown.window) || shown.coversDisplay) {
         SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown.window), &want);
     } else {
         SDL_GetWindowPosition(shown.window, &want.x, &want.y);
@@ -211,8 +230,9 @@ bool placeUnmanaged(Shown& shown) {
 // the window is not in. True when it switched.
 bool enterChosenMode(Shown& shown) {
     const bool sdlHasIt = sdlFullscreen(shown.window) == g_choice.fullscreen;
+    const bool inIt = (sdlFullscreen(shown.window) || shown.coversDisplay) == g_choice.fullscreen;
     const bool fromShown = std::exchange(g_choice.fromShown, false);
-    if (!g_choice.made || (sdlHasIt && !fromShown)) {
+    if (!g_choice.made || (inIt && !fromShown)) {
         return false;
     }
     SDL_Surface* surface = shown.picture == nullptr ? SDL_GetWindowSurface(shown.window) : nullptr;
@@ -265,6 +285,9 @@ void takeOnWindow(SDL_Window* window) {
     }
     const char* title = SDL_GetWindowTitle(window);
     Shown& shown = show(window, title[0] == '\0' ? g_romTitle.c_str() : title);
+    // Made full screen at the display's size: where no window manager runs, SDL may leave it a plain
+    // window of that size (SDL3 waits for a manager to make it full screen), which covers the display.
+    shown.coversDisplay = !sdlFullscreen(window) && unmanagedX11(window);
     if (title[0] == '\0') {
         SDL_SetWindowTitle(window, shown.title.c_str());
     }
