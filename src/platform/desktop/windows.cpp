@@ -35,6 +35,9 @@ struct Shown {
     // Put into a window under a manager, whose border comes later: once its size is known, the window
     // is fitted again, border and all.
     bool borderPending = false;
+    // Put into the mode F11 chose, once: what the window manager changes on its own after that stands
+    // until the next F11 (SDL3 reports such a change as SDL's own mode, SDL2 does not).
+    bool choiceTaken = false;
     // The picture shown before the last change of mode, kept until the program draws another, and the
     // window size it was last shown again at.
     SDL_Surface* picture = nullptr;
@@ -232,7 +235,8 @@ bool enterChosenMode(Shown& shown) {
     const bool sdlHasIt = sdlFullscreen(shown.window) == g_choice.fullscreen;
     const bool inIt = (sdlFullscreen(shown.window) || shown.coversDisplay) == g_choice.fullscreen;
     const bool fromShown = std::exchange(g_choice.fromShown, false);
-    if (!g_choice.made || (inIt && !fromShown)) {
+    const bool taken = std::exchange(shown.choiceTaken, g_choice.made);
+    if (!g_choice.made || (!fromShown && (taken || inIt))) {
         return false;
     }
     SDL_Surface* surface = shown.picture == nullptr ? SDL_GetWindowSurface(shown.window) : nullptr;
