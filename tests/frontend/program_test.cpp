@@ -201,8 +201,10 @@ protected:
 
     ChildRun runOnX(const std::string& script, std::initializer_list<std::string> extra,
                     std::function<void()> whileRunning, std::vector<int> closedStreams = {}) {
+        // With no XDG_RUNTIME_DIR, as where no user session runs: a Wayland display, which SDL may look
+        // for first, cannot be reached, and libwayland would say so.
         std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11", "CHIP8_VIRTUAL_CLOCK=0",
-                                             captureSettings()};
+                                             "XDG_RUNTIME_DIR", captureSettings()};
         settings.insert(settings.end(), extra);
         ChildOptions options;
         options.closedStreams = std::move(closedStreams);
@@ -315,22 +317,28 @@ const std::initializer_list<std::uint16_t> kDrawOnce = {
 };
 
 // Full screen on a display with no window manager: the screen shows, pixel for pixel, what the
-// program captured, the picker's console and the game's first picture alike.
+// program captured, the picker's console and the game's first picture alike; and, with the driver that
+// SDL chooses, standard error holds no line of a library's.
 TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
     addRom("corners.ch8", kDrawOnce);
     Picture picker;
-    runOnX("1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=20"}, [&] {
-        picker = settledScreen([&](const Picture& s) {
-            return somethingShown(s) && loadPicture(root / "frame-000020.png").width > 0;
+    const ChildRun pickerRun =
+        runOnX("1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=20", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, [&] {
+            picker = settledScreen([&](const Picture& s) {
+                return somethingShown(s) && loadPicture(root / "frame-000020.png").width > 0;
+            });
         });
-    });
+    EXPECT_EQ(pickerRun.err, "");
     const Picture pickerCapture = loadPicture(root / "frame-000020.png");
     EXPECT_TRUE(somethingShown(pickerCapture));
     EXPECT_EQ(differing(picker, pickerCapture), 0U) << "the picker's console";
 
     Picture game;
-    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] { game = settledScreen(gameShown); });
+    const ChildRun gameRun =
+        runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+               [&] { game = settledScreen(gameShown); });
     EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
+    EXPECT_EQ(gameRun.err, "");
 }
 
 // The picker sends its picture to the screen only when something calls for it, and a game only when it
@@ -431,20 +439,22 @@ TEST_F(ProgramOnX, F11TogglesTheGameBetweenFullScreenAndAWindow) {
         ShownWindow place;
         ShownWindow window;
         Picture screen;
-        runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
-            const Picture full = settledScreen(gameShown);
-            const ShownWindow fullPlace{0, 0, 0, full.width, full.height};
-            for (int press = 1; press <= presses; ++press) {
-                place = press % 2 == 1 ? windowedPlace(full.width, full.height) : fullPlace;
-                const std::vector<ShownWindow> shown = shownWindows();
-                if (!shown.empty()) {
-                    pressKey(shown.back().id, XK_F11);
-                }
-                window = windowAt(place);
-            }
-            screen = settledScreen(
-                [&](const Picture& s) { return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb; });
-        });
+        runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+               [&] {
+                   const Picture full = settledScreen(gameShown);
+                   const ShownWindow fullPlace{0, 0, 0, full.width, full.height};
+                   for (int press = 1; press <= presses; ++press) {
+                       place = press % 2 == 1 ? windowedPlace(full.width, full.height) : fullPlace;
+                       const std::vector<ShownWindow> shown = shownWindows();
+                       if (!shown.empty()) {
+                           pressKey(shown.back().id, XK_F11);
+                       }
+                       window = windowAt(place);
+                   }
+                   screen = settledScreen([&](const Picture& s) {
+                       return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb;
+                   });
+               });
         EXPECT_EQ(window.x, place.x);
         EXPECT_EQ(window.y, place.y);
         EXPECT_EQ(window.width, place.width);
@@ -633,7 +643,7 @@ protected:
 TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
     addRom("corners.ch8", kDrawOnce);
     Picture screen;
-    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
+    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, [&] {
         settledScreen(gameShown);
         pressKey(focusedWindow(), XK_F11);
         settledScreen([](const Picture& s) { return s.at(0, 0) == 0 && somethingShown(s); });
