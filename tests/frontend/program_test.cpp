@@ -795,6 +795,52 @@ TEST_F(Program, FramesAtTheEdgesAreThePicturesAroundThem) {
     EXPECT_TRUE(all(loadPicture(root / "frame-000040.png"), kBackgroundRgb)) << "the game's picture";
 }
 
+// A listed frame is the picture on screen then, however sparse the list: each capture of a run that
+// lists a few frames is the same file as that frame's in a run that lists every frame. The ROM draws
+// after waits that grow by half a frame each time, so that listed frames fall on draws, just before
+// and after them, and between them.
+TEST_F(Program, SparseCapturesAreThoseOfEveryFrame) {
+    addRom("waits.ch8", {
+                            0x6401, // 200: V4 = 1, the wait in rounds of the count below
+                            0x8240, // 202: V2 = V4
+                            0x6100, // 204: V1 = 0
+                            0x7101, // 206: V1 += 1: 256 of these, half a frame
+                            0x3100, // 208: skip if V1 == 0
+                            0x1206, // 20A: count on
+                            0x72FF, // 20C: V2 -= 1
+                            0x3200, // 20E: skip if V2 == 0
+                            0x1204, // 210: another round
+                            0x00E0, // 212: clear the screen
+                            0xF429, // 214: I = the digit V4
+                            0x6000, // 216: V0 = 0
+                            0xD005, // 218: draw it at (0, 0)
+                            0x7401, // 21A: V4 += 1
+                            0x1202, // 21C: again
+                        });
+    constexpr int kLast = 90;
+    const auto listed = [](int step) {
+        std::string frames = "CHIP8_CAPTURE_FRAMES=";
+        for (int frame = step; frame <= kLast; frame += step) {
+            frames += (frame == step ? "" : ",") + std::to_string(frame);
+        }
+        return frames;
+    };
+    const std::string script = "2 A\n3\n" + std::to_string(kLast) + " QUIT\n";
+    const TempFolder every("every-frame");
+    // With the exit listed, every picture is kept as it is shown.
+    ASSERT_EQ(run(script, {listed(1) + ",exit", "CHIP8_CAPTURE_DIR=" + every.path().string()}).status, 0);
+    for (const int step : {2, 3, 5, 7}) {
+        ASSERT_EQ(run(script, {listed(step), captureSettings()}).status, 0) << step;
+        for (int frame = step; frame <= kLast; frame += step) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+            const std::string capture = readFile(root / name);
+            EXPECT_FALSE(capture.empty()) << name;
+            EXPECT_EQ(capture, readFile(every.path() / name)) << name << ", every " << step << " frames";
+        }
+    }
+}
+
 // Captures listed past the end of the run are named in one line, and the run keeps its status: a
 // scripted quit, and a ROM that does not load.
 TEST_F(Program, CapturesListedPastTheEndAreNamed) {

@@ -40,7 +40,9 @@ std::size_t pixelCount(int width, int height) {
 
 std::size_t g_nextCapture = 0;
 bool g_framesEnded = false;
-Picture g_lastShown; // a copy of the picture shown last, while a capture may need it
+Picture g_lastShown;          // a copy of the picture shown last, once a capture may need it
+bool g_pictureShown = false;  // a frame has ended with a picture, which the window still holds
+bool g_lastShownKept = false; // g_lastShown holds the picture shown last, not an earlier one
 bool g_shownSinceExitCapture = false;
 
 bool g_keepingText = false;
@@ -128,6 +130,21 @@ bool framesLeft() {
     return g_nextCapture < settings().captureFrames.size();
 }
 
+// Whether the picture shown last is to be copied now, with the clock in `frame`: at exit it is always
+// needed. On the real clock frames may pass while the program is busy elsewhere, so every picture is
+// kept while a listed frame is left. On the virtual clock only the program's own scans and ticks move
+// the time, and a pass draws at most one frame past the one that a full loop check saw last: a picture
+// is kept from the frame before the next listed one on, which the loop checks see.
+bool keepDue(std::int64_t frame) {
+    if (!g_pictureShown || g_lastShownKept) {
+        return false;
+    }
+    if (settings().captureAtExit) {
+        return true;
+    }
+    return framesLeft() && (!settings().virtualClock || settings().captureFrames[g_nextCapture] - 1 <= frame);
+}
+
 // Writes the listed frames up to `frame` that are still to be written, as the picture shown last.
 void saveFramesTo(std::int64_t frame) {
     const std::vector<std::int64_t>& frames = settings().captureFrames;
@@ -144,9 +161,11 @@ void saveFramesTo(std::int64_t frame) {
 void capturePicture(std::int64_t frame, SDL_Surface* shown) {
     g_framesEnded = true;
     saveFramesTo(frame - 1);
-    if (shown != nullptr && (framesLeft() || settings().captureAtExit)) {
-        keep(shown);
+    if (shown != nullptr) {
+        g_pictureShown = true;
+        g_lastShownKept = false;
         g_shownSinceExitCapture = true;
+        captureKeepShown(frame, shown);
     }
     saveFramesTo(frame);
 }
@@ -198,6 +217,17 @@ void reportMissedCaptures() {
 void captureFrame(std::int64_t frame, SDL_Surface* shown, const Terminal* terminal) {
     capturePicture(frame, shown);
     captureText(frame, terminal);
+}
+
+bool captureWantsShown(std::int64_t frame) {
+    return keepDue(frame);
+}
+
+void captureKeepShown(std::int64_t frame, SDL_Surface* shown) {
+    if (shown != nullptr && keepDue(frame)) {
+        keep(shown);
+        g_lastShownKept = true;
+    }
 }
 
 void captureFramesTo(std::int64_t frame) {

@@ -14,8 +14,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
+
+// The picture on the window shown, kept where a capture may need it, before the program draws another.
+void keepShownPicture(std::int64_t frame) {
+    SDL_Window* window = shownWindow();
+    if (window != nullptr && captureWantsShown(frame)) {
+        captureKeepShown(frame, SDL_GetWindowSurface(window));
+    }
+}
 
 // Out of line, so that the quiet pass's check stays small enough to be inlined into the loops.
 [[gnu::noinline]] bool loopGoesOn() {
@@ -28,6 +37,7 @@ namespace {
     }
     static std::int64_t lastSeen = 0; // the frame of the last full loop check
     const ClockDue due = clockDue();
+    keepShownPicture(due.frame);
     const bool ends = quitRequested() || stopSignalled() || due.quit;
     // A frame that passes with nothing drawn is captured all the same, as the picture still shown, by
     // the check after the first one that saw it: the check just after a frame's end, as each of the
@@ -96,6 +106,7 @@ void gfxExit() {
     // once the window is being withdrawn: SDL would then ask where the manager's border is while the
     // manager destroys it, an X error that ends the program. What comes while SDL destroys the window,
     // SDL no longer hands out as the window's: the windows unit reads it from the X connection instead.
+    keepShownPicture(INT64_MAX);
     leaveFullscreen();
     pumpEvents();
     closeTerminal();
