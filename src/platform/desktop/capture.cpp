@@ -81,6 +81,7 @@ bool writePng(const Picture& picture, std::FILE* file, std::string& error) {
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB;
+    image.flags = PNG_IMAGE_FLAG_FAST; // a lighter filter and compression: files a few times larger
     errno = 0;
     const bool written =
         png_image_write_to_stdio(&image, file, 0, rgb.get(), picture.width * 3, nullptr) != 0;
