@@ -35,8 +35,14 @@ int main(int, char**) {
 
     SDL_Init(kAllSubsystems);
 
-    SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
-                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // At the display's size: full screen may come later than the first picture, or never (SDL3 waits
+    // for a window manager to make a window full screen, and with none the window keeps the size it
+    // was made with). Resizable, as a window that F11 takes out of full screen is: a window manager
+    // frames a window of a fixed size otherwise, and frames it anew once it may be resized.
+    SDL_DisplayMode display{};
+    SDL_GetDesktopDisplayMode(0, &display);
+    SDL_Window* window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, display.w,
+                                          display.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         SDL_Quit();
         return kExitNoScreen;

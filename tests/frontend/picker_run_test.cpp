@@ -11,7 +11,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,26 +129,6 @@ TEST_F(PickerRun, AFailedCaptureEndsTheRun) {
     EXPECT_EQ(text.err, "chip8: cannot write the console text to /dev/full: No space left on device\n");
 }
 
-// A driver that cannot start, and no display at all (where SDL would fall back to running without
-// a screen). Other lines on standard error come from the libraries SDL probes.
-TEST_F(PickerRun, NoDisplayIsSaidInOneLine) {
-    const std::vector<std::vector<std::string>> displays = {
-        {"SDL_VIDEODRIVER=none-such"},
-        {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
-    };
-    for (const std::vector<std::string>& display : displays) {
-        const ChildRun r = runPicker(display);
-        EXPECT_EQ(r.status, 1) << display[0];
-        std::istringstream lines(r.err);
-        int said = 0;
-        for (std::string line; std::getline(lines, line);) {
-            said += line.rfind("chip8: cannot open a display: ", 0) == 0 ? 1 : 0;
-        }
-        EXPECT_EQ(said, 1) << display[0] << ": " << r.err;
-        EXPECT_EQ(r.out, "") << display[0];
-    }
-}
-
 // The number of lines in a run's standard error.
 int linesOf(const std::string& err) {
     int lines = 0;
@@ -157,6 +136,23 @@ int linesOf(const std::string& err) {
         lines += c == '\n' ? 1 : 0;
     }
     return lines + (err.empty() || err.back() == '\n' ? 0 : 1);
+}
+
+// A driver that cannot start, and no display at all (where SDL would fall back to running without
+// a screen), with no XDG_RUNTIME_DIR, so that the Wayland display SDL looks for cannot be reached:
+// standard error holds the program's one line, and none of the libraries SDL probes.
+TEST_F(PickerRun, NoDisplayIsSaidInOneLine) {
+    const std::vector<std::vector<std::string>> displays = {
+        {"SDL_VIDEODRIVER=none-such"},
+        {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+    };
+    for (const std::vector<std::string>& display : displays) {
+        const ChildRun r = runPicker(display);
+        EXPECT_EQ(r.status, 1) << display[0];
+        EXPECT_TRUE(r.err.starts_with("chip8: cannot open a display: ")) << display[0] << ": " << r.err;
+        EXPECT_EQ(linesOf(r.err), 1) << display[0] << ": " << r.err;
+        EXPECT_EQ(r.out, "") << display[0];
+    }
 }
 
 // A font that cannot be read ends the start at once, before a display is looked for, in one line that
@@ -215,7 +211,8 @@ TEST_F(PickerRun, AFontThatMayNotBeReadSaysSo) {
 
 // Under any limit of its address space that lets it load, the start either runs or ends in one line at
 // most, with one of the program's own statuses: never a crash. Below the limits swept, the dynamic
-// loader cannot map the program's libraries.
+// loader cannot map the program's libraries; nor, at the lower ones, can sdl2-compat map the SDL3 it
+// loads itself before the program starts, which it says and aborts on.
 TEST_F(PickerRun, UnderAnyMemoryLimitTheStartEndsInOneLineAtMost) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -226,7 +223,10 @@ TEST_F(PickerRun, UnderAnyMemoryLimitTheStartEndsInOneLineAtMost) {
     for (int kib = 16000; kib <= 72000; kib += 2000) {
         const ChildRun r = runChild({"/usr/bin/prlimit", "--as=" + std::to_string(kib * 1024), PICKER_RUN},
                                     kSettings, dir.path());
-        if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) {
+        const bool unloaded =
+            (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) ||
+            r.err == "Failed loading SDL3 library.\n";
+        if (unloaded) {
             continue;
         }
         ++loaded;

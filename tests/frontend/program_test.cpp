@@ -201,8 +201,10 @@ protected:
 
     ChildRun runOnX(const std::string& script, std::initializer_list<std::string> extra,
                     std::function<void()> whileRunning, std::vector<int> closedStreams = {}) {
+        // With no XDG_RUNTIME_DIR, as where no user session runs: a Wayland display, which SDL may look
+        // for first, cannot be reached, and libwayland would say so.
         std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11", "CHIP8_VIRTUAL_CLOCK=0",
-                                             captureSettings()};
+                                             "XDG_RUNTIME_DIR", captureSettings()};
         settings.insert(settings.end(), extra);
         ChildOptions options;
         options.closedStreams = std::move(closedStreams);
@@ -315,22 +317,28 @@ const std::initializer_list<std::uint16_t> kDrawOnce = {
 };
 
 // Full screen on a display with no window manager: the screen shows, pixel for pixel, what the
-// program captured, the picker's console and the game's first picture alike.
+// program captured, the picker's console and the game's first picture alike; and, with the driver that
+// SDL chooses, standard error holds no line of a library's.
 TEST_F(ProgramOnX, TheScreenShowsWhatTheCaptureHolds) {
     addRom("corners.ch8", kDrawOnce);
     Picture picker;
-    runOnX("1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=20"}, [&] {
-        picker = settledScreen([&](const Picture& s) {
-            return somethingShown(s) && loadPicture(root / "frame-000020.png").width > 0;
+    const ChildRun pickerRun =
+        runOnX("1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=20", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, [&] {
+            picker = settledScreen([&](const Picture& s) {
+                return somethingShown(s) && loadPicture(root / "frame-000020.png").width > 0;
+            });
         });
-    });
+    EXPECT_EQ(pickerRun.err, "");
     const Picture pickerCapture = loadPicture(root / "frame-000020.png");
     EXPECT_TRUE(somethingShown(pickerCapture));
     EXPECT_EQ(differing(picker, pickerCapture), 0U) << "the picker's console";
 
     Picture game;
-    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] { game = settledScreen(gameShown); });
+    const ChildRun gameRun =
+        runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+               [&] { game = settledScreen(gameShown); });
     EXPECT_EQ(differing(game, loadPicture(root / "exit.png")), 0U) << "the game's picture";
+    EXPECT_EQ(gameRun.err, "");
 }
 
 // The picker sends its picture to the screen only when something calls for it, and a game only when it
@@ -431,20 +439,22 @@ TEST_F(ProgramOnX, F11TogglesTheGameBetweenFullScreenAndAWindow) {
         ShownWindow place;
         ShownWindow window;
         Picture screen;
-        runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
-            const Picture full = settledScreen(gameShown);
-            const ShownWindow fullPlace{0, 0, 0, full.width, full.height};
-            for (int press = 1; press <= presses; ++press) {
-                place = press % 2 == 1 ? windowedPlace(full.width, full.height) : fullPlace;
-                const std::vector<ShownWindow> shown = shownWindows();
-                if (!shown.empty()) {
-                    pressKey(shown.back().id, XK_F11);
-                }
-                window = windowAt(place);
-            }
-            screen = settledScreen(
-                [&](const Picture& s) { return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb; });
-        });
+        runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+               [&] {
+                   const Picture full = settledScreen(gameShown);
+                   const ShownWindow fullPlace{0, 0, 0, full.width, full.height};
+                   for (int press = 1; press <= presses; ++press) {
+                       place = press % 2 == 1 ? windowedPlace(full.width, full.height) : fullPlace;
+                       const std::vector<ShownWindow> shown = shownWindows();
+                       if (!shown.empty()) {
+                           pressKey(shown.back().id, XK_F11);
+                       }
+                       window = windowAt(place);
+                   }
+                   screen = settledScreen([&](const Picture& s) {
+                       return s.at(place.x + place.width / 2, place.y) == kBackgroundRgb;
+                   });
+               });
         EXPECT_EQ(window.x, place.x);
         EXPECT_EQ(window.y, place.y);
         EXPECT_EQ(window.width, place.width);
@@ -633,7 +643,7 @@ protected:
 TEST_F(ProgramUnderAWindowManager, F11ThereAndBackShowsTheLastPictureAgain) {
     addRom("corners.ch8", kDrawOnce);
     Picture screen;
-    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit"}, [&] {
+    runOnX("2 A\n30\n1800 QUIT\n", {"CHIP8_CAPTURE_FRAMES=exit", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, [&] {
         settledScreen(gameShown);
         pressKey(focusedWindow(), XK_F11);
         settledScreen([](const Picture& s) { return s.at(0, 0) == 0 && somethingShown(s); });
@@ -783,6 +793,52 @@ TEST_F(Program, FramesAtTheEdgesAreThePicturesAroundThem) {
     };
     EXPECT_TRUE(all(loadPicture(root / "frame-000003.png"), 0)) << "the picker's cleared console";
     EXPECT_TRUE(all(loadPicture(root / "frame-000040.png"), kBackgroundRgb)) << "the game's picture";
+}
+
+// A listed frame is the picture on screen then, however sparse the list: each capture of a run that
+// lists a few frames is the same file as that frame's in a run that lists every frame. The ROM draws
+// after waits that grow by half a frame each time, so that listed frames fall on draws, just before
+// and after them, and between them.
+TEST_F(Program, SparseCapturesAreThoseOfEveryFrame) {
+    addRom("waits.ch8", {
+                            0x6401, // 200: V4 = 1, the wait in rounds of the count below
+                            0x8240, // 202: V2 = V4
+                            0x6100, // 204: V1 = 0
+                            0x7101, // 206: V1 += 1: 256 of these, half a frame
+                            0x3100, // 208: skip if V1 == 0
+                            0x1206, // 20A: count on
+                            0x72FF, // 20C: V2 -= 1
+                            0x3200, // 20E: skip if V2 == 0
+                            0x1204, // 210: another round
+                            0x00E0, // 212: clear the screen
+                            0xF429, // 214: I = the digit V4
+                            0x6000, // 216: V0 = 0
+                            0xD005, // 218: draw it at (0, 0)
+                            0x7401, // 21A: V4 += 1
+                            0x1202, // 21C: again
+                        });
+    constexpr int kLast = 90;
+    const auto listed = [](int step) {
+        std::string frames = "CHIP8_CAPTURE_FRAMES=";
+        for (int frame = step; frame <= kLast; frame += step) {
+            frames += (frame == step ? "" : ",") + std::to_string(frame);
+        }
+        return frames;
+    };
+    const std::string script = "2 A\n3\n" + std::to_string(kLast) + " QUIT\n";
+    const TempFolder every("every-frame");
+    // With the exit listed, every picture is kept as it is shown.
+    ASSERT_EQ(run(script, {listed(1) + ",exit", "CHIP8_CAPTURE_DIR=" + every.path().string()}).status, 0);
+    for (const int step : {2, 3, 5, 7}) {
+        ASSERT_EQ(run(script, {listed(step), captureSettings()}).status, 0) << step;
+        for (int frame = step; frame <= kLast; frame += step) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+            const std::string capture = readFile(root / name);
+            EXPECT_FALSE(capture.empty()) << name;
+            EXPECT_EQ(capture, readFile(every.path() / name)) << name << ", every " << step << " frames";
+        }
+    }
 }
 
 // Captures listed past the end of the run are named in one line, and the run keeps its status: a

@@ -9,9 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -21,12 +20,16 @@ std::string_view nameOf(std::string_view setting) {
     return setting.substr(0, setting.find('='));
 }
 
-// The caller's environment without its CHIP8_ settings, each of `settings` applied in turn.
+// The environment this process was started with, without its CHIP8_ settings, each of `settings`
+// applied in turn. Not the one it has now: the SDL it loaded may have added to it (sdl2-compat copies
+// SDL2's settings under SDL3's names, SDL_VIDEO_DRIVER for SDL_VIDEODRIVER), and a copy a child
+// inherits would still choose what the setting that the test took away chose.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& settings) {
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (!std::string_view(*e).starts_with("CHIP8_")) {
-            env.emplace_back(*e);
+    std::ifstream started("/proc/self/environ", std::ios::binary);
+    for (std::string e; std::getline(started, e, '\0');) {
+        if (!e.starts_with("CHIP8_")) {
+            env.push_back(e);
         }
     }
     for (const std::string& s : settings) {

@@ -2,7 +2,18 @@
 
 #include <SDL.h>
 
-ProgramWindow::ProgramWindow() : ProgramWindow(0, 0, SDL_WINDOW_FULLSCREEN_DESKTOP) {}
+namespace {
+
+SDL_DisplayMode desktop() {
+    SDL_DisplayMode mode{};
+    SDL_GetDesktopDisplayMode(0, &mode);
+    return mode;
+}
+
+} // namespace
+
+ProgramWindow::ProgramWindow()
+    : ProgramWindow(desktop().w, desktop().h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE) {}
 
 ProgramWindow::ProgramWindow(int width, int height) : ProgramWindow(width, height, 0) {}
 

@@ -9,7 +9,8 @@ struct SDL_Window;
 // SDL's video must have started. Both are destroyed, renderer first, when it goes.
 class ProgramWindow {
 public:
-    // As main makes them: a full-screen window on the desktop and SDL's software renderer.
+    // As main makes them: a resizable full-screen window of the desktop's size and SDL's software
+    // renderer.
     ProgramWindow();
     // A plain window of this size instead, for a driver whose one screen has another size, such as the
     // dummy driver's.

@@ -13,27 +13,44 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
+
+// A picture in the layer's own memory, 32-bit pixels of SDL's XRGB8888. Not an SDL surface: the exit
+// capture is written after SDL_Quit, and over SDL3's sdl2-compat a surface does not outlive it (SDL_Quit
+// frees the pixel formats that the surface still points to).
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint32_t[]> pixels; // null until a picture is kept
+};
+
+std::size_t pixelCount(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
 
 struct CaptureState {
     int folder = -1;             // the capture folder, opened at the first capture
     std::size_t nextCapture = 0; // the first of the listed frames still to be written
     bool framesEnded = false;
-    bool shownSinceExitCapture = false; // a picture was kept since exit.png was last written
+    Picture lastShown;                  // a copy of the picture shown last, once a capture may need it
+    bool pictureShown = false;          // a frame has ended with a picture, which the window still holds
+    bool lastShownKept = false;         // lastShown holds the picture shown last, not an earlier one
+    bool shownSinceExitCapture = false; // a picture was shown since exit.png was last written
 
     bool keepingText = false;
     std::vector<TextCapture> textCaptures;
     std::string lastText;
 };
 CaptureState g_capture;
-
-// A copy of the picture shown last, while a capture may need it; beside the state above, as keep() makes
-// it.
-SDL_Surface* g_lastShown = nullptr;
 
 // A capture that cannot be written ends the run: what it was asked to capture would be missing.
 [[noreturn]] void failCapture(const std::string& path, const std::string& error) {
@@ -52,31 +69,38 @@ int captureFolder(const std::string& path) {
     return g_capture.folder;
 }
 
-// An 8-bit RGB PNG of the picture, whatever its pixel format. The writer's flush is not checked: the
-// file's own finish is.
-bool writePng(SDL_Surface* picture, std::FILE* file, std::string& error) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGB24, 0);
+// An 8-bit RGB PNG of the picture. The writer's flush is not checked: the file's own finish is.
+bool writePng(const Picture& picture, std::FILE* file, std::string& error) {
+    const std::size_t count = pixelCount(picture.width, picture.height);
+    const std::unique_ptr<std::uint8_t[]> rgb(new (std::nothrow) std::uint8_t[count * 3]);
     if (rgb == nullptr) {
-        error = SDL_GetError();
+        error = std::strerror(ENOMEM);
         return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = picture.pixels[i];
+        rgb[i * 3] = static_cast<std::uint8_t>(pixel >> 16);
+        rgb[i * 3 + 1] = static_cast<std::uint8_t>(pixel >> 8);
+        rgb[i * 3 + 2] = static_cast<std::uint8_t>(pixel);
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(rgb->w);
-    image.height = static_cast<png_uint_32>(rgb->h);
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB;
+    image.flags = PNG_IMAGE_FLAG_FAST; // a lighter filter and compression: files a few times larger
     errno = 0;
-    const bool written = png_image_write_to_stdio(&image, file, 0, rgb->pixels, rgb->pitch, nullptr) != 0;
+    const bool written =
+        png_image_write_to_stdio(&image, file, 0, rgb.get(), picture.width * 3, nullptr) != 0;
     if (!written) {
         // A write that failed is said as the system said it; the writer's own message says only that.
         error = std::ferror(file) != 0 && errno != 0 ? std::strerror(errno) : image.message;
     }
     png_image_free(&image);
-    SDL_FreeSurface(rgb);
     return written;
 }
 
-void save(SDL_Surface* picture, const std::string& name) {
+void save(const Picture& picture, const std::string& name) {
     const std::string path = settings().captureDir + "/" + name;
     NewFile file;
     std::string error;
@@ -92,21 +116,21 @@ void save(SDL_Surface* picture, const std::string& name) {
     }
 }
 
-// Keeps a copy of the picture for the exit capture, in a surface reused while the size stays.
+// Keeps a copy of the picture shown, in the layer's own memory, reused while the size stays.
 void keep(SDL_Surface* shown) {
-    if (g_lastShown == nullptr || g_lastShown->w != shown->w || g_lastShown->h != shown->h ||
-        g_lastShown->format->format != shown->format->format) {
-        SDL_FreeSurface(g_lastShown);
-        g_lastShown = SDL_ConvertSurface(shown, shown->format, 0);
-        return;
+    if (g_capture.lastShown.pixels == nullptr ||
+        pixelCount(g_capture.lastShown.width, g_capture.lastShown.height) != pixelCount(shown->w, shown->h)) {
+        g_capture.lastShown.pixels.reset(new (std::nothrow) std::uint32_t[pixelCount(shown->w, shown->h)]);
+        if (g_capture.lastShown.pixels == nullptr) {
+            failRun(kExitAutomation,
+                    std::string("cannot keep the picture for a capture: ") + std::strerror(ENOMEM));
+        }
     }
+    g_capture.lastShown.width = shown->w;
+    g_capture.lastShown.height = shown->h;
     SDL_LockSurface(shown);
-    const int rowBytes = shown->w * shown->format->BytesPerPixel;
-    for (int y = 0; y < shown->h; ++y) {
-        std::memcpy(static_cast<char*>(g_lastShown->pixels) + y * g_lastShown->pitch,
-                    static_cast<const char*>(shown->pixels) + y * shown->pitch,
-                    static_cast<std::size_t>(rowBytes));
-    }
+    SDL_ConvertPixels(shown->w, shown->h, shown->format->format, shown->pixels, shown->pitch,
+                      SDL_PIXELFORMAT_RGB888, g_capture.lastShown.pixels.get(), shown->w * 4);
     SDL_UnlockSurface(shown);
 }
 
@@ -114,15 +138,31 @@ bool framesLeft() {
     return g_capture.nextCapture < settings().captureFrames.size();
 }
 
+// Whether the picture shown last is to be copied now, with the clock in `frame`: at exit it is always
+// needed. On the real clock frames may pass while the program is busy elsewhere, so every picture is
+// kept while a listed frame is left. On the virtual clock only the program's own scans and ticks move
+// the time, and a pass draws at most one frame past the one that a full loop check saw last: a picture
+// is kept from the frame before the next listed one on, which the loop checks see.
+bool keepDue(std::int64_t frame) {
+    if (!g_capture.pictureShown || g_capture.lastShownKept) {
+        return false;
+    }
+    if (settings().captureAtExit) {
+        return true;
+    }
+    return framesLeft() &&
+           (!settings().virtualClock || settings().captureFrames[g_capture.nextCapture] - 1 <= frame);
+}
+
 // Writes the listed frames up to `frame` that are still to be written, as the picture shown last.
 void saveFramesTo(std::int64_t frame) {
     const std::vector<std::int64_t>& frames = settings().captureFrames;
-    while (g_lastShown != nullptr && g_capture.nextCapture < frames.size() &&
+    while (g_capture.lastShown.pixels != nullptr && g_capture.nextCapture < frames.size() &&
            frames[g_capture.nextCapture] <= frame) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png",
                       static_cast<long long>(frames[g_capture.nextCapture]));
-        save(g_lastShown, name);
+        save(g_capture.lastShown, name);
         ++g_capture.nextCapture;
     }
 }
@@ -132,9 +172,11 @@ void saveFramesTo(std::int64_t frame) {
 void capturePicture(std::int64_t frame, SDL_Surface* picture) {
     g_capture.framesEnded = true;
     saveFramesTo(frame - 1);
-    if (picture != nullptr && (framesLeft() || settings().captureAtExit)) {
-        keep(picture);
+    if (picture != nullptr) {
+        g_capture.pictureShown = true;
+        g_capture.lastShownKept = false;
         g_capture.shownSinceExitCapture = true;
+        captureKeepShown(frame, picture);
     }
     saveFramesTo(frame);
 }
@@ -188,13 +230,25 @@ void captureFrame(std::int64_t frame, SDL_Surface* picture, const Terminal* term
     captureText(frame, terminal);
 }
 
+bool captureWantsShown(std::int64_t frame) {
+    return keepDue(frame);
+}
+
+void captureKeepShown(std::int64_t frame, SDL_Surface* shown) {
+    if (shown != nullptr && keepDue(frame)) {
+        keep(shown);
+        g_capture.lastShownKept = true;
+    }
+}
+
 void captureFramesTo(std::int64_t frame) {
     saveFramesTo(frame);
 }
 
 void captureExit() {
-    if (g_lastShown != nullptr && g_capture.shownSinceExitCapture && settings().captureAtExit) {
-        save(g_lastShown, "exit.png");
+    if (g_capture.lastShown.pixels != nullptr && g_capture.shownSinceExitCapture &&
+        settings().captureAtExit) {
+        save(g_capture.lastShown, "exit.png");
         g_capture.shownSinceExitCapture = false;
     }
     reportMissedCaptures();

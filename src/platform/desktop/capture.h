@@ -14,6 +14,15 @@ struct Terminal;
 // are still to be written are written as the picture before it.
 void captureFrame(std::int64_t frame, SDL_Surface* picture, const Terminal* terminal);
 
+// Whether the picture shown last is to be kept now, with the clock in `frame` and no frame ended since:
+// where a listed frame or the exit capture may show it, and it is not kept yet.
+bool captureWantsShown(std::int64_t frame);
+
+// Keeps the picture that `shown`, the window's surface, still holds, as captureWantsShown says, for the
+// listed frames and the exit capture that show it: the window may change or go before they are
+// written. Nothing for a null surface.
+void captureKeepShown(std::int64_t frame, SDL_Surface* shown);
+
 // The clock has come to `frame` with no frame ended: the listed frames up to it are written as the
 // picture shown last, if there is one yet.
 void captureFramesTo(std::int64_t frame);

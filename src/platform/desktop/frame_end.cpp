@@ -22,6 +22,13 @@ FrameEndState g_frameEnd;
 
 } // namespace
 
+void keepShownPicture(std::int64_t frame) {
+    SDL_Window* window = shownWindow();
+    if (window != nullptr && captureWantsShown(frame)) {
+        captureKeepShown(frame, SDL_GetWindowSurface(window));
+    }
+}
+
 void endFrame(SDL_Window* window, const Terminal* terminal) {
     SDL_Surface* picture = nullptr;
     if (window != nullptr) {
@@ -46,6 +53,7 @@ void endFrame(SDL_Window* window, const Terminal* terminal) {
         pumpEvents();
     }
     const ClockDue due = clockDue();
+    keepShownPicture(due.frame);
     const bool ends = quitRequested() || stopSignalled() || due.quit;
     // A frame that passes with nothing drawn is captured all the same, as the picture still shown, by
     // the check after the first one that saw it: the check just after a frame's end, as each of the

@@ -20,3 +20,7 @@ void endFrame(SDL_Window* window, const Terminal* terminal);
 // what it shows changed, shown again as a frame of its own; a window exposed since the last check is
 // sent its picture again as it is.
 bool loopCheck();
+
+// Keeps the picture on the window shown where a listed frame or the exit capture may need it, with the
+// clock at `frame`: before the program draws another, or before the window goes.
+void keepShownPicture(std::int64_t frame);

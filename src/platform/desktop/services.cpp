@@ -60,6 +60,7 @@ void gfxExit() {
     // once the window is being withdrawn: SDL would then ask where the manager's border is while the
     // manager destroys it, an X error that ends the program. What comes while SDL destroys the window,
     // SDL no longer hands out as the window's: the windows unit reads it from the X connection instead.
+    keepShownPicture(INT64_MAX);
     leaveFullscreen();
     pumpEvents();
     closeTerminal();

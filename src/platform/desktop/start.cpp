@@ -3,10 +3,12 @@
 #include "platform/desktop/capture.h"
 #include "platform/desktop/settings.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +21,25 @@ void openClosedStreams() {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
             open("/dev/null", O_RDWR);
         }
+    }
+}
+
+void dropLine(const char*, va_list) {}
+
+// SDL looks for a Wayland display through libwayland-client, which SDL loads itself, before X11 (SDL3)
+// or when X11 is not there (SDL2); where none can be reached, libwayland prints why on standard error
+// ("XDG_RUNTIME_DIR is invalid or not set"), a line that is not the program's, while SDL goes on to the
+// next driver or says in its own error that none was found. Its log is dropped: the library loaded here
+// is the one SDL's load finds, and stays loaded, so that SDL_Quit and the next start keep the handler.
+void quietWaylandLog() {
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (wayland == nullptr) {
+        return;
+    }
+    using LogHandler = void (*)(const char*, va_list);
+    auto setHandler = reinterpret_cast<void (*)(LogHandler)>(dlsym(wayland, "wl_log_set_handler_client"));
+    if (setHandler != nullptr) {
+        setHandler(dropLine);
     }
 }
 
@@ -59,6 +80,7 @@ void layerStart() {
     // texture, which SDL then uses whatever this says. The environment, unlike a hint, outlives the
     // SDL_Quit between the picker and the program; a value of the user's own is kept.
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    quietWaylandLog();
     settings();
     installSignalHandlers();
     std::atexit(captureExit);

@@ -36,6 +36,9 @@ struct Shown {
     // Put into a window under a manager, whose border comes later: once its size is known, the window
     // is fitted again, border and all.
     bool borderPending = false;
+    // Put into the mode F11 chose, once: what the window manager changes on its own after that stands
+    // until the next F11 (SDL3 reports such a change as SDL's own mode, SDL2 does not).
+    bool choiceTaken = false;
     // The picture shown before the last change of mode, kept until the program draws another, and the
     // window size it was last shown again at.
     SDL_Surface* picture = nullptr;
@@ -97,6 +100,21 @@ bool shownFullscreen(const Shown& shown) {
     return shown.coversDisplay || managerFullscreen(shown.window).value_or(sdlFullscreen(shown.window));
 }
 
+bool unmanagedX11(SDL_Window* window) {
+    return onX11(window) && !managerRuns(window);
+}
+
+// Where no window manager runs, a window is made full screen by covering the display as a plain window:
+// SDL's own full screen waits for a manager on some SDLs (over SDL3 a window asked full screen keeps the
+// size it was made with), and on the others the X window is left where it was.
+void coverDisplay(Shown& shown) {
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown.window), &display);
+    SDL_SetWindowPosition(shown.window, display.x, display.y);
+    SDL_SetWindowSize(shown.window, display.w, display.h);
+    shown.coversDisplay = true;
+}
+
 // Where a surface of the window shows its picture: both loops place it so, with bars of its
 // background around it.
 SDL_Rect pictureIn(const SDL_Surface* surface) {
@@ -146,7 +164,11 @@ void switchMode(Shown& shown, bool sdlHasIt) {
     if (g_choice.fullscreen) {
         SDL_GetWindowSize(shown.window, &g_choice.windowedWidth, &g_choice.windowedHeight);
         shown.borderPending = false;
-        setFullscreen(shown.window, true, sdlHasIt);
+        if (unmanagedX11(shown.window)) {
+            coverDisplay(shown);
+        } else {
+            setFullscreen(shown.window, true, sdlHasIt);
+        }
         return;
     }
     setFullscreen(shown.window, false, sdlHasIt);
@@ -207,7 +229,7 @@ bool placeUnmanaged(Shown& shown) {
         return false;
     }
     SDL_Rect want{};
-    if (sdlFullscreen(shown.window)) {
+    if (sdlFullscreen(shown.window) || shown.coversDisplay) {
         SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown.window), &want);
     } else {
         SDL_GetWindowPosition(shown.window, &want.x, &want.y);
@@ -224,8 +246,10 @@ bool placeUnmanaged(Shown& shown) {
 // the window is not in. True when it switched.
 bool enterChosenMode(Shown& shown) {
     const bool sdlHasIt = sdlFullscreen(shown.window) == g_choice.fullscreen;
+    const bool inIt = (sdlFullscreen(shown.window) || shown.coversDisplay) == g_choice.fullscreen;
     const bool fromShown = std::exchange(g_choice.fromShown, false);
-    if (!g_choice.made || (sdlHasIt && !fromShown)) {
+    const bool taken = std::exchange(shown.choiceTaken, g_choice.made);
+    if (!g_choice.made || (!fromShown && (taken || inIt))) {
         return false;
     }
     SDL_Surface* surface = shown.picture == nullptr ? SDL_GetWindowSurface(shown.window) : nullptr;
@@ -288,6 +312,9 @@ SDL_Window* takeOnPresented(SDL_Renderer* renderer) {
         !(g_shown && g_shown->window == window && g_shown->id == SDL_GetWindowID(window))) {
         const char* title = SDL_GetWindowTitle(window);
         Shown& shown = show(window, title[0] == '\0' ? g_romTitle.c_str() : title);
+        // Made full screen at the display's size: where no window manager runs, SDL may leave it a plain
+        // window of that size (SDL3 waits for a manager to make it full screen), which covers the display.
+        shown.coversDisplay = !sdlFullscreen(window) && unmanagedX11(window);
         if (title[0] == '\0') {
             SDL_SetWindowTitle(window, shown.title.c_str());
         }
