@@ -41,7 +41,7 @@ template <typename Room> ReadResult readBounded(const char* path, std::int64_t m
         ~Closer() { close(fd); }
     } closer{fd};
 
-    struct stat info {};
+    struct stat info = {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         return {ReadOutcome::NotRegularFile};
     }

@@ -202,7 +202,7 @@ protected:
         }
         mountPoint = dir + "/mnt";
         ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
-        struct stat parent {};
+        struct stat parent = {};
         ASSERT_EQ(stat(dir.c_str(), &parent), 0);
 
         ChildOptions options;
@@ -214,7 +214,7 @@ protected:
         std::optional<ChildRun> ended;
         const bool mounted = waitUntil(
             [&] {
-                struct stat mount {};
+                struct stat mount = {};
                 ended = daemon->ended();
                 return ended || (stat(mountPoint.c_str(), &mount) == 0 && mount.st_dev != parent.st_dev);
             },
