@@ -125,6 +125,12 @@ check() {
     mkdir -p "$dir"
     tar -C "$dir" -xf "$work/$release-base.tar"
     cp /etc/resolv.conf "$dir/etc/resolv.conf"
+    # The host's own local certificate authorities, which the root's ca-certificates takes in when it
+    # is installed: the root reaches what the host reaches, through a proxy the host trusts, say.
+    if [ -d /usr/local/share/ca-certificates ]; then
+        mkdir -p "$dir/usr/local/share/ca-certificates"
+        cp -r /usr/local/share/ca-certificates/. "$dir/usr/local/share/ca-certificates/"
+    fi
     mkdir "$dir/src"
     tar -C "$root" --exclude=./.git --exclude=./build -cf - . | tar -C "$dir/src" -xf -
 
@@ -140,7 +146,7 @@ check() {
     [ "$run_status" -eq 0 ] && [ "$test_status" -eq 0 ] || result=failed
     # The test command's steps that did not pass, from its summary table.
     steps=$(sed -n '/^== summary/,$p' "$log/test.log" | awk -F'  +' '$2 == "failed" && $1 != "total" { print $1 }' |
-        paste -sd, | sed 's/,/, /g')
+        paste -sd ';' | sed 's/;/; /g')
     local valid=""
     ! grep -qx expired <<<"$said" || valid=", its archive's Release past Valid-Until"
     echo "distro-check: $release: $result in $(duration $((SECONDS - start))):" \

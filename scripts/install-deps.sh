@@ -39,7 +39,7 @@ test=(
     nodejs npm
 )
 cross=(
-    cmake ninja-build g++-aarch64-linux-gnu qemu-user-static
+    cmake ninja-build g++-aarch64-linux-gnu "qemu-user-static|qemu-user"
     libgtest-dev:arm64 libsdl2-dev:arm64
 )
 case "$set_name" in

@@ -192,7 +192,7 @@ TEST_F(LoaderTest, AFifoSwappedInForTheFileNeverBlocks) {
 }
 
 // A FUSE file system (eio_fs.py) mounted on the fixture's folder, whose files fail their reads with
-// EIO: at once, or after the first 64 bytes. It needs /dev/fuse, Debian's python3-fusepy, and the
+// EIO: at once, or after the first 64 bytes. It needs /dev/fuse, Debian's python3-pyfuse3, and the
 // right to mount (root, or fusermount from fuse3); without them the tests are skipped.
 class LoaderReadErrorTest : public LoaderTest {
 protected:
