@@ -108,6 +108,13 @@ base() {
     mv "$tar.part" "$tar"
 }
 
+# steps_that RESULT LOG: the titles of the test command's steps with that result, from its table.
+steps_that() {
+    [ -f "$2" ] || return 0
+    sed -n '/^== summary/,$p' "$2" | awk -F'  +' -v r="$1" '$2 == r && $1 != "total" { print $1 }' |
+        paste -sd ';' | sed 's/;/; /g'
+}
+
 check() {
     local release=$1 start=$SECONDS
     local dir=$work/$release-root log=$logs/$release
@@ -139,20 +146,21 @@ check() {
     cp -r "$dir/src/build/logs" "$log/test-logs" 2>/dev/null || true
     rm -rf "$dir"
 
-    local run_status run_time test_status test_time
-    read -r _ run_status run_time <<<"$(grep '^run ' <<<"$said")"
-    read -r _ test_status test_time <<<"$(grep '^test ' <<<"$said")"
-    local result=passed steps=""
-    [ "$run_status" -eq 0 ] && [ "$test_status" -eq 0 ] || result=failed
-    # The test command's steps that did not pass, from its summary table.
-    steps=$(sed -n '/^== summary/,$p' "$log/test.log" | awk -F'  +' '$2 == "failed" && $1 != "total" { print $1 }' |
-        paste -sd ';' | sed 's/;/; /g')
+    local run_status=none run_time=0 test_status=none test_time=0
+    read -r _ run_status run_time < <(grep '^run ' <<<"$said" || echo "run none 0")
+    read -r _ test_status test_time < <(grep '^test ' <<<"$said" || echo "test none 0")
+    local result=passed
+    [ "$run_status" = 0 ] && [ "$test_status" = 0 ] || result=failed
+    # The test command's steps that did not pass, and those it skipped, from its summary table.
+    local failed skipped
+    failed=$(steps_that failed "$log/test.log")
+    skipped=$(steps_that skipped "$log/test.log")
     local valid=""
-    ! grep -qx expired <<<"$said" || valid=", its archive's Release past Valid-Until"
+    ! grep -qx expired <<<"$said" || valid="; its archive's Release is past Valid-Until"
     echo "distro-check: $release: $result in $(duration $((SECONDS - start))):" \
         "run.sh status $run_status ($(duration "$run_time")), test.sh status $test_status" \
-        "($(duration "$test_time")${steps:+; failed: $steps}), fuzzers ${FUZZ_SECONDS:-10} s each$valid;" \
-        "logs: ${log#"$root"/}/"
+        "($(duration "$test_time")${failed:+; failed: $failed}${skipped:+; skipped: $skipped});" \
+        "fuzzers ${FUZZ_SECONDS:-10} s each$valid; logs: ${log#"$root"/}/"
     [ $result = passed ]
 }
 
