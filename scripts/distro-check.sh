@@ -84,9 +84,9 @@ if ! command -v debootstrap >/dev/null; then
 fi
 
 # The mirror the host's apt takes its own release from.
-. /etc/os-release
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 mirror=$(apt-get indextargets --format '$(TARGET_OF) $(RELEASE) $(SITE)' |
-    awk -v r="${VERSION_CODENAME:-}" '$1 == "deb" && $2 == r { print $3; exit }')
+    awk -v r="$codename" '$1 == "deb" && $2 == r { print $3; exit }')
 mirror=${mirror:-http://deb.debian.org/debian}
 
 # The base of one release: debootstrap's root, as a tar made once a day.

@@ -98,8 +98,7 @@ resolve() {
 resolve
 [ ${#missing[@]} -gt 0 ] || [ ${#unknown[@]} -gt 0 ] || exit 0
 
-. /etc/os-release
-release=${PRETTY_NAME:-$ID}
+release=$(. /etc/os-release && echo "${PRETTY_NAME:-$ID}")
 install() {
     # Another apt run on the machine may hold the lock for a while; wait for it rather than fail.
     apt-get update -qq -o DPkg::Lock::Timeout=300 || return
