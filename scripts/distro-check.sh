@@ -4,8 +4,9 @@
 # Each root is made with debootstrap (its minimal variant) from the archive mirror the host's own apt
 # uses, gets the tree without its git history, and runs in it, as root, the run command headless and
 # then the test command. A release that the host's debootstrap has no script for is made with sid's,
-# as a release newer than the host's debootstrap is. The roots run one after the other: each one's
-# build already uses every core, and two side by side take as long as both in turn on a small machine.
+# as a release newer than the host's debootstrap is. The roots run one after the other: a root's work
+# is mostly the compiler's, which already takes every core, so on a small machine two side by side
+# save little time, and load each other's timing-sensitive tests.
 # The fuzzers run for FUZZ_SECONDS (10 by default) in the roots: their minutes test the code, not the
 # release, and the host's test command gives them their full time.
 #
@@ -55,8 +56,8 @@ if [ "${1:-}" = --inside ]; then
 
     # A snapshot of the archive may carry a Release file past its Valid-Until date; a root made from
     # it has no newer one to wait for.
-    if ! "${in_root[@]}" apt-get update -qq >"$4/apt-update.log" 2>&1 ||
-        grep -q 'is expired\|no longer valid' "$4/apt-update.log"; then
+    "${in_root[@]}" apt-get update -qq >"$4/apt-update.log" 2>&1 || true
+    if grep -q 'is expired\|no longer valid' "$4/apt-update.log"; then
         echo 'Acquire::Check-Valid-Until "false";' >"$dir/etc/apt/apt.conf.d/99check-valid-until"
         echo "expired"
     fi
