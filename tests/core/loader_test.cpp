@@ -179,16 +179,19 @@ TEST_F(LoaderTest, AFifoSwappedInForTheFileNeverBlocks) {
             renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
         }
     });
+    // Until both have happened: when the swapper first runs is the scheduler's to say, and on a busy
+    // machine a few hundred loads may all be over before it does.
     int loaded = 0;
-    for (int i = 0; i < 300; ++i) {
+    int refused = 0;
+    for (int i = 0; i < 100000 && (loaded == 0 || refused == 0); ++i) {
         testing::internal::CaptureStdout();
-        loaded += chip8.LoadRom(path) ? 1 : 0;
+        ++(chip8.LoadRom(path) ? loaded : refused);
         testing::internal::GetCapturedStdout();
     }
     done = true;
     swapper.join();
     EXPECT_GT(loaded, 0);
-    EXPECT_LT(loaded, 300);
+    EXPECT_GT(refused, 0);
 }
 
 // A FUSE file system (eio_fs.py) mounted on the fixture's folder, whose files fail their reads with
