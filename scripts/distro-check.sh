@@ -7,8 +7,8 @@
 # as a release newer than the host's debootstrap is. The roots run one after the other: a root's work
 # is mostly the compiler's, which already takes every core, so on a small machine two side by side
 # save little time, and load each other's timing-sensitive tests.
-# The fuzzers run for FUZZ_SECONDS (10 by default) in the roots: their minutes test the code, not the
-# release, and the host's test command gives them their full time.
+# The test command runs whole, the fuzzers' minute included; FUZZ_SECONDS, which it honours, can cut
+# that short where time is short, as the fuzzers' minutes test the code rather than the release.
 #
 # One line per release. Each root's logs (its run command's and test command's output, and the test
 # command's own logs) are kept in build/logs/distro/RELEASE/. The base that debootstrap makes is kept
@@ -143,7 +143,7 @@ check() {
     tar -C "$root" --exclude=./.git --exclude=./build -cf - . | tar -C "$dir/src" -xf -
 
     local said
-    said=$(unshare --mount --pid --fork --kill-child -- bash "$0" --inside "$dir" "${FUZZ_SECONDS:-10}" "$log")
+    said=$(unshare --mount --pid --fork --kill-child -- bash "$0" --inside "$dir" "${FUZZ_SECONDS:-60}" "$log")
     cp -r "$dir/src/build/logs" "$log/test-logs" 2>/dev/null || true
     rm -rf "$dir"
 
@@ -157,11 +157,11 @@ check() {
     failed=$(steps_that failed "$log/test.log")
     skipped=$(steps_that skipped "$log/test.log")
     local valid=""
-    ! grep -qx expired <<<"$said" || valid="; its archive's Release is past Valid-Until"
+    ! grep -qx expired <<<"$said" || valid=", its archive's Release past Valid-Until"
     echo "distro-check: $release: $result in $(duration $((SECONDS - start))):" \
         "run.sh status $run_status ($(duration "$run_time")), test.sh status $test_status" \
-        "($(duration "$test_time")${failed:+; failed: $failed}${skipped:+; skipped: $skipped});" \
-        "fuzzers ${FUZZ_SECONDS:-10} s each$valid; logs: ${log#"$root"/}/"
+        "($(duration "$test_time")${failed:+; failed: $failed}${skipped:+; skipped: $skipped}" \
+        "${FUZZ_SECONDS:+; the fuzzers cut to $FUZZ_SECONDS s each})$valid; logs: ${log#"$root"/}/"
     [ $result = passed ]
 }
 
