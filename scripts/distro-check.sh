@@ -156,12 +156,12 @@ check() {
     local failed skipped
     failed=$(steps_that failed "$log/test.log")
     skipped=$(steps_that skipped "$log/test.log")
-    local valid=""
+    local valid="" cut="${FUZZ_SECONDS:+; the fuzzers cut to $FUZZ_SECONDS s each}"
     ! grep -qx expired <<<"$said" || valid=", its archive's Release past Valid-Until"
     echo "distro-check: $release: $result in $(duration $((SECONDS - start))):" \
         "run.sh status $run_status ($(duration "$run_time")), test.sh status $test_status" \
-        "($(duration "$test_time")${failed:+; failed: $failed}${skipped:+; skipped: $skipped}" \
-        "${FUZZ_SECONDS:+; the fuzzers cut to $FUZZ_SECONDS s each})$valid; logs: ${log#"$root"/}/"
+        "($(duration "$test_time")${failed:+; failed: $failed}${skipped:+; skipped: $skipped}$cut)$valid;" \
+        "logs: ${log#"$root"/}/"
     [ $result = passed ]
 }
 
