@@ -143,7 +143,8 @@ check() {
     tar -C "$root" --exclude=./.git --exclude=./build -cf - . | tar -C "$dir/src" -xf -
 
     local said
-    said=$(unshare --mount --pid --fork --kill-child -- bash "$0" --inside "$dir" "${FUZZ_SECONDS:-60}" "$log")
+    said=$(unshare --mount --pid --fork --kill-child -- bash "$0" --inside "$dir" "${FUZZ_SECONDS:-60}" "$log") ||
+        true
     cp -r "$dir/src/build/logs" "$log/test-logs" 2>/dev/null || true
     rm -rf "$dir"
 
