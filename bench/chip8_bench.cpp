@@ -245,9 +245,14 @@ void DispatchFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(FetchDecodeFloor);
-BENCHMARK(DispatchFloor);
-BENCHMARK(ArithmeticLoop);
-BENCHMARK(PlainArithmeticLoop);
-BENCHMARK(SpriteLoop);
-BENCHMARK(KeyWaitLoop);
+// Registered by hand: the BENCHMARK macro names its variables with __COUNTER__, an extension that
+// clang's -Wpedantic rejects.
+[[maybe_unused]] const bool registered = [] {
+    benchmark::RegisterBenchmark("FetchDecodeFloor", FetchDecodeFloor);
+    benchmark::RegisterBenchmark("DispatchFloor", DispatchFloor);
+    benchmark::RegisterBenchmark("ArithmeticLoop", ArithmeticLoop);
+    benchmark::RegisterBenchmark("PlainArithmeticLoop", PlainArithmeticLoop);
+    benchmark::RegisterBenchmark("SpriteLoop", SpriteLoop);
+    benchmark::RegisterBenchmark("KeyWaitLoop", KeyWaitLoop);
+    return true;
+}();

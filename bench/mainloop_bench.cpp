@@ -78,7 +78,10 @@ struct HeadlessSdl {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareCycles);
+// Registered by hand: the BENCHMARK macro names its variables with __COUNTER__, an extension that
+// clang's -Wpedantic rejects.
+[[maybe_unused]] const benchmark::internal::Benchmark* const bareCycles =
+    benchmark::RegisterBenchmark("BM_BareCycles", BM_BareCycles);
 
 // Passes as the program runs them: on the real clock, the scan's refresh from SDL at most once a
 // millisecond; and on the virtual clock, as in the whole-program measure.
@@ -100,7 +103,11 @@ void BM_MainLoopPasses(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MainLoopPasses)->ArgName("virtual_clock")->Arg(0)->Arg(1);
+[[maybe_unused]] const benchmark::internal::Benchmark* const mainLoopPasses =
+    benchmark::RegisterBenchmark("BM_MainLoopPasses", BM_MainLoopPasses)
+        ->ArgName("virtual_clock")
+        ->Arg(0)
+        ->Arg(1);
 
 // The whole-program measure's ROM (bench/roms/count.asm) run bare from its start to its end, one
 // cycle an iteration: the passes it counts, as its source works them out. Its last one is the skip over
@@ -130,6 +137,7 @@ constexpr std::uint16_t kLastSkip = 0x35FF;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CountingRom)->Iterations(kCountedPasses);
+[[maybe_unused]] const benchmark::internal::Benchmark* const countingRom =
+    benchmark::RegisterBenchmark("BM_CountingRom", BM_CountingRom)->Iterations(kCountedPasses);
 
 } // namespace

@@ -149,7 +149,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            // A run that was skipped with an error has no time.
+            if (run.run_type == Run::RT_Iteration && run.real_accumulated_time > 0) {
                 const auto ratio = run.counters.find("over_limit");
                 if (ratio != run.counters.end()) {
                     overLimit = ratio->second;

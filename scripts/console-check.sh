@@ -24,8 +24,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
 fi
 
-echo "== console build, and its package as the console's loader reads it"
-cmake --preset console
+echo "== console build, with warnings as errors, and its package as the console's loader reads it"
+cmake --preset console -DCHIP8_WERROR=ON
 cmake --build --preset console
 cmake --build --preset console --target check_package
 

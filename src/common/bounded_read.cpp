@@ -16,7 +16,7 @@ ReadResult readBoundedFile(const char* path, std::int64_t most, ReadRoom room, v
         ~Closer() { close(fd); }
     } closer{fd};
 
-    struct stat info {};
+    struct stat info = {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         return {ReadOutcome::NotRegularFile};
     }

@@ -195,7 +195,7 @@ TEST_F(LoaderTest, AFifoSwappedInForTheFileNeverBlocks) {
 }
 
 // A FUSE file system (eio_fs.py) mounted on the fixture's folder, whose files fail their reads with
-// EIO: at once, or after the first 64 bytes. It needs /dev/fuse, Debian's python3-fusepy, and the
+// EIO: at once, or after the first 64 bytes. It needs /dev/fuse, Debian's python3-pyfuse3, and the
 // right to mount (root, or fusermount from fuse3); without them the tests are skipped.
 class LoaderReadErrorTest : public LoaderTest {
 protected:
@@ -205,7 +205,7 @@ protected:
         }
         mountPoint = dir + "/mnt";
         ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
-        struct stat parent {};
+        struct stat parent = {};
         ASSERT_EQ(stat(dir.c_str(), &parent), 0);
 
         ChildOptions options;
@@ -217,7 +217,7 @@ protected:
         std::optional<ChildRun> ended;
         const bool mounted = waitUntil(
             [&] {
-                struct stat mount {};
+                struct stat mount = {};
                 ended = daemon->ended();
                 return ended || (stat(mountPoint.c_str(), &mount) == 0 && mount.st_dev != parent.st_dev);
             },

@@ -211,8 +211,8 @@ TEST_F(PickerRun, AFontThatMayNotBeReadSaysSo) {
 
 // Under any limit of its address space that lets it load, the start either runs or ends in one line at
 // most, with one of the program's own statuses: never a crash. Below the limits swept, the dynamic
-// loader cannot map the program's libraries; nor, at the lower ones, can sdl2-compat map the SDL3 it
-// loads itself before the program starts, which it says and aborts on.
+// loader cannot map the program's libraries. Where SDL2 is sdl2-compat, which loads SDL3 itself as
+// the program is loaded and aborts where it cannot, that is the same failure, from another loader.
 TEST_F(PickerRun, UnderAnyMemoryLimitTheStartEndsInOneLineAtMost) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -223,10 +223,8 @@ TEST_F(PickerRun, UnderAnyMemoryLimitTheStartEndsInOneLineAtMost) {
     for (int kib = 16000; kib <= 72000; kib += 2000) {
         const ChildRun r = runChild({"/usr/bin/prlimit", "--as=" + std::to_string(kib * 1024), PICKER_RUN},
                                     kSettings, dir.path());
-        const bool unloaded =
-            (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) ||
-            r.err == "Failed loading SDL3 library.\n";
-        if (unloaded) {
+        if ((r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) ||
+            (r.status == 128 + SIGABRT && r.err.find("Failed loading SDL3 library") != std::string::npos)) {
             continue;
         }
         ++loaded;

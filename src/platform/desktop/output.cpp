@@ -18,7 +18,7 @@ bool startFile(int folder, const std::string& name, NewFile& out, std::string& e
     // The rename would replace a link, a FIFO or a socket that another program may rely on; only a
     // regular file, an earlier capture, is replaced. Whatever is put there after this look is
     // replaced by the rename, never written through.
-    struct stat info {};
+    struct stat info = {};
     if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
         error = "not a regular file";
         return false;
@@ -84,7 +84,7 @@ void dropFile(NewFile& file) {
 std::FILE* openTextFile(const std::string& path, std::string& error) {
     const int fd =
         open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    struct stat info {};
+    struct stat info = {};
     if (fd < 0) {
         // The open decides what is refused; this look only says why.
         const bool found = lstat(path.c_str(), &info) == 0;

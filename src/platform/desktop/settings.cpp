@@ -78,7 +78,7 @@ void loadCaptures(const std::string& list, Settings& s) {
 }
 
 bool writableFolder(const std::string& path) {
-    struct stat info {};
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 

@@ -54,7 +54,7 @@ void onSignal(int) {
 }
 
 void installSignalHandlers() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

@@ -28,7 +28,8 @@ struct Border {
 // What is known of the window shown.
 struct Shown {
     SDL_Window* window = nullptr;
-    std::uint32_t id = 0; // SDL's, which no later window gets while SDL's video runs
+    std::uint32_t id = 0;      // SDL's, which no later window gets while SDL's video runs
+    std::uintptr_t number = 0; // this window's among those shown, set on the window too (isShown)
     std::string title;
     // Made to cover the display without SDL's full screen, where no window manager runs: shown full
     // screen until it leaves it.
@@ -75,6 +76,16 @@ Choice g_choice;
 Changes g_changes;
 std::string g_romTitle = kProgramName; // the title of the game's window
 
+// A window is the one shown when it carries the shown one's number: once SDL's video has restarted,
+// a new window may get the ID an earlier one had, and the address too.
+constexpr const char* kShownNumber = "chip8 shown number";
+std::uintptr_t g_shownCount = 0;
+
+bool isShown(SDL_Window* window) {
+    return g_shown && window == g_shown->window &&
+           reinterpret_cast<std::uintptr_t>(SDL_GetWindowData(window, kShownNumber)) == g_shown->number;
+}
+
 void forget() {
     if (g_shown) {
         SDL_FreeSurface(g_shown->picture);
@@ -87,6 +98,8 @@ Shown& show(SDL_Window* window, const char* title) {
     g_shown.emplace();
     g_shown->window = window;
     g_shown->id = SDL_GetWindowID(window);
+    g_shown->number = ++g_shownCount;
+    SDL_SetWindowData(window, kShownNumber, reinterpret_cast<void*>(g_shown->number));
     g_shown->title = title;
     return *g_shown;
 }
@@ -308,8 +321,7 @@ SDL_Window* openWindow(int width, int height) {
 
 SDL_Window* takeOnPresented(SDL_Renderer* renderer) {
     SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
-    if (window != nullptr &&
-        !(g_shown && g_shown->window == window && g_shown->id == SDL_GetWindowID(window))) {
+    if (window != nullptr && !isShown(window)) {
         const char* title = SDL_GetWindowTitle(window);
         Shown& shown = show(window, title[0] == '\0' ? g_romTitle.c_str() : title);
         // Made full screen at the display's size: where no window manager runs, SDL may leave it a plain
@@ -332,7 +344,8 @@ void rememberRom(const char* text) {
 
 // Looked up by its ID: the program may have destroyed it, and SDL's video with it.
 SDL_Window* shownWindow() {
-    return g_shown && SDL_GetWindowFromID(g_shown->id) == g_shown->window ? g_shown->window : nullptr;
+    SDL_Window* window = g_shown ? SDL_GetWindowFromID(g_shown->id) : nullptr;
+    return window != nullptr && isShown(window) ? window : nullptr;
 }
 
 void leaveFullscreen() {
