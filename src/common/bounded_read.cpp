@@ -45,5 +45,17 @@ ReadResult readBoundedFile(const char* path, std::int64_t most, ReadRoom room, v
         }
         result.length += static_cast<std::size_t>(got);
     }
+    if (result.length > static_cast<std::size_t>(result.size)) {
+        result.outcome = result.size == 0 ? ReadOutcome::MadeAsRead : ReadOutcome::Grew;
+    }
     return result;
+}
+
+const char* readOutcomeText(ReadOutcome outcome) {
+    switch (outcome) {
+    case ReadOutcome::NotRegularFile: return "not a regular file";
+    case ReadOutcome::Grew: return "it grew while it was read";
+    case ReadOutcome::MadeAsRead: return "a file made as it is read, whose size is not known beforehand";
+    default: return "";
+    }
 }

@@ -12,7 +12,12 @@ enum class ReadOutcome {
     NotRegularFile,
     TooLarge, // the size is known
     ReadFailed,
+    Grew,       // more bytes came than its size said: the file changed while it was read
+    MadeAsRead, // bytes came from a file of size 0, as the kernel's files under /proc and /sys give them
 };
+
+// What the file was, for the outcomes that say it: a line's reason, without its subject.
+const char* readOutcomeText(ReadOutcome outcome);
 
 struct ReadResult {
     ReadOutcome outcome;
@@ -31,9 +36,10 @@ using ReadRoom = std::span<char> (*)(void* context, std::int64_t size);
 
 // Opens path without blocking, checks that it is a regular file of at most `most` bytes, then reads it
 // to its end, or until the room is full, into room(context, size). Room past the size lets the caller
-// see an end that comes late, in a file changed while it is read. One open that cannot wait:
-// O_NONBLOCK returns at once for a FIFO with no writer or a device that would wait for a line, and what was
-// opened is then checked, so no swap of the path between a check and the open can lead to a read that blocks.
+// see an end that comes late, in a file changed while it is read (Grew, MadeAsRead). One open that cannot
+// wait: O_NONBLOCK returns at once for a FIFO with no writer or a device that would wait for a line, and what
+// was opened is then checked, so no swap of the path between a check and the open can lead to a read that
+// blocks.
 ReadResult readBoundedFile(const char* path, std::int64_t most, ReadRoom room, void* context);
 
 // The same, with the room given by room(size), a std::span<char>.

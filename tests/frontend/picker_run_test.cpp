@@ -90,6 +90,9 @@ TEST_F(PickerRun, EachBadSettingIsRefusedAtStartUp) {
         {"CHIP8_INPUT_SCRIPT=folder", "the input script folder is not a regular file"},
         {"CHIP8_INPUT_SCRIPT=/dev/zero", "the input script /dev/zero is not a regular file"},
         {"CHIP8_INPUT_SCRIPT=huge.txt", "the input script huge.txt is larger than 1 MiB"},
+        {"CHIP8_INPUT_SCRIPT=/proc/self/status",
+         "cannot read the input script /proc/self/status: a file made as it is read, whose size is not known "
+         "beforehand"},
         {"CHIP8_INPUT_SCRIPT=nul.txt", "input script nul.txt, line 1: unknown button \"A\\x00B\""},
         {"CHIP8_VIRTUAL_CLOCK=false", "CHIP8_VIRTUAL_CLOCK: \"false\" is neither 0 nor 1"},
         {"CHIP8_VIRTUAL_CLOCK=2", "CHIP8_VIRTUAL_CLOCK: \"2\" is neither 0 nor 1"},

@@ -218,7 +218,7 @@ bool parseTerminalFont(std::span<const std::uint8_t> bytes, TerminalFont& font, 
 }
 
 bool readTerminalFont(const std::string& path, TerminalFont& font, std::string& error) {
-    // What the file holds, and a byte past it to see a file that grew while it was read.
+    // What the file holds, and a byte past it to see a file that changed while it was read.
     Bytes file;
     const ReadResult read = readBounded(path.c_str(), kLargestFile, [&](std::int64_t size) {
         file = allocate(size + 1);
@@ -229,17 +229,14 @@ bool readTerminalFont(const std::string& path, TerminalFont& font, std::string& 
     std::string why;
     switch (read.outcome) {
     case ReadOutcome::Read: break;
-    case ReadOutcome::NotRegularFile: why = "not a regular file"; break;
+    case ReadOutcome::NotRegularFile:
+    case ReadOutcome::Grew:
+    case ReadOutcome::MadeAsRead: why = readOutcomeText(read.outcome); break;
     case ReadOutcome::TooLarge: why = std::string("larger than ") + kLargestSettingFileSize; break;
     default: why = std::strerror(read.error); break;
     }
     if (why.empty() && file == nullptr) {
         why = "not enough memory";
-    } else if (why.empty() && read.size == 0 && read.length > 0) {
-        // As the kernel's files under /proc and /sys are: they give 0 as their size.
-        why = "a file made as it is read, whose size is not known beforehand";
-    } else if (why.empty() && read.length > static_cast<std::size_t>(read.size)) {
-        why = "it grew while it was read";
     }
     std::span<const std::uint8_t> bytes(file.get(), read.length);
     Bytes uncompressed;

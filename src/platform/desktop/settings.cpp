@@ -25,7 +25,7 @@ const char* env(const char* name) {
 // The script file's text: a regular file of at most kLargestSettingFile bytes, opened without blocking, so
 // that a FIFO or a device named as the script is refused instead of waited on.
 std::string readScript(const std::string& path) {
-    // What the file holds, and a byte past it to see a file that grew while it was read.
+    // What the file holds, and a byte past it to see a file that changed while it was read.
     std::string text;
     const ReadResult file = readBounded(path.c_str(), kLargestSettingFile, [&](std::int64_t size) {
         text.resize(static_cast<std::size_t>(size) + 1);
@@ -37,10 +37,11 @@ std::string readScript(const std::string& path) {
         failRun(kExitAutomation, "the input script " + path + " is not a regular file");
     case ReadOutcome::TooLarge:
         failRun(kExitAutomation, "the input script " + path + " is larger than " + kLargestSettingFileSize);
+    case ReadOutcome::Grew:
+    case ReadOutcome::MadeAsRead:
+        failRun(kExitAutomation,
+                "cannot read the input script " + path + ": " + readOutcomeText(file.outcome));
     default: failRun(kExitAutomation, "cannot read the input script " + path);
-    }
-    if (file.length > static_cast<std::size_t>(file.size)) {
-        failRun(kExitAutomation, "cannot read the input script " + path + ": it grew while it was read");
     }
     text.resize(file.length);
     return text;
