@@ -69,29 +69,89 @@ int captureFolder(const std::string& path) {
     return g_capture.folder;
 }
 
-// An 8-bit RGB PNG of the picture. The writer's flush is not checked: the file's own finish is.
-bool writePng(const Picture& picture, std::FILE* file, std::string& error) {
+constexpr unsigned kPaletteSize = 256;
+
+// The picture's pixels as indices into `palette` (3 bytes a colour), and the number of its colours; false
+// when it has more than a palette holds.
+bool toPalette(const Picture& picture, std::uint8_t* indices, std::uint8_t* palette, unsigned& colours) {
+    // The colours met so far, by hash, in a table four times the palette's size so that probes stay short.
+    // A colour is held with bit 24 set, so that black is not taken for an empty slot.
+    constexpr std::uint32_t kSlots = 1024;
+    constexpr std::uint32_t kHeld = 1U << 24;
+    std::uint32_t held[kSlots] = {};
+    std::uint8_t indexOf[kSlots];
+    colours = 0;
+    std::uint32_t last = ~0U; // no colour: the first pixel is looked up
+    std::uint8_t lastIndex = 0;
     const std::size_t count = pixelCount(picture.width, picture.height);
-    const std::unique_ptr<std::uint8_t[]> rgb(new (std::nothrow) std::uint8_t[count * 3]);
-    if (rgb == nullptr) {
-        error = std::strerror(ENOMEM);
-        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t colour = picture.pixels[i] & 0xFFFFFF;
+        if (colour != last) {
+            std::uint32_t slot = (colour * 0x9E3779B1U) >> 22;
+            while (held[slot] != 0 && held[slot] != (colour | kHeld)) {
+                slot = (slot + 1) & (kSlots - 1);
+            }
+            if (held[slot] == 0) {
+                if (colours == kPaletteSize) {
+                    return false;
+                }
+                held[slot] = colour | kHeld;
+                indexOf[slot] = static_cast<std::uint8_t>(colours);
+                palette[colours * 3] = static_cast<std::uint8_t>(colour >> 16);
+                palette[colours * 3 + 1] = static_cast<std::uint8_t>(colour >> 8);
+                palette[colours * 3 + 2] = static_cast<std::uint8_t>(colour);
+                ++colours;
+            }
+            last = colour;
+            lastIndex = indexOf[slot];
+        }
+        indices[i] = lastIndex;
     }
+    return true;
+}
+
+void toRgb(const Picture& picture, std::uint8_t* rgb) {
+    const std::size_t count = pixelCount(picture.width, picture.height);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pixel = picture.pixels[i];
         rgb[i * 3] = static_cast<std::uint8_t>(pixel >> 16);
         rgb[i * 3 + 1] = static_cast<std::uint8_t>(pixel >> 8);
         rgb[i * 3 + 2] = static_cast<std::uint8_t>(pixel);
     }
+}
+
+// A PNG of the picture: of palette indices when it has few enough colours, as a game's screen and the
+// picker's text have, which libpng packs to as few bits as the colours need and encodes several times
+// faster than RGB; of 8-bit RGB otherwise. The writer's flush is not checked: the file's own finish is.
+bool writePng(const Picture& picture, std::FILE* file, std::string& error) {
+    const std::size_t count = pixelCount(picture.width, picture.height);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGB;
     image.flags = PNG_IMAGE_FLAG_FAST; // a lighter filter and compression: files a few times larger
+    std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[count]);
+    std::uint8_t palette[kPaletteSize * 3];
+    unsigned colours = 0;
+    if (data != nullptr && toPalette(picture, data.get(), palette, colours)) {
+        image.format = PNG_FORMAT_RGB_COLORMAP;
+        image.colormap_entries = colours;
+    } else {
+        data.reset(new (std::nothrow) std::uint8_t[count * 3]);
+        if (data != nullptr) {
+            toRgb(picture, data.get());
+        }
+        image.format = PNG_FORMAT_RGB;
+    }
+    if (data == nullptr) {
+        error = std::strerror(ENOMEM);
+        return false;
+    }
     errno = 0;
     const bool written =
-        png_image_write_to_stdio(&image, file, 0, rgb.get(), picture.width * 3, nullptr) != 0;
+        png_image_write_to_stdio(&image, file, 0, data.get(),
+                                 static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image)),
+                                 image.format == PNG_FORMAT_RGB_COLORMAP ? palette : nullptr) != 0;
     if (!written) {
         // A write that failed is said as the system said it; the writer's own message says only that.
         error = std::ferror(file) != 0 && errno != 0 ? std::strerror(errno) : image.message;

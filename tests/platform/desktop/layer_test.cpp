@@ -664,6 +664,54 @@ TEST(Captures, ScaledDownTextKeepsEveryStroke) {
     EXPECT_EQ(faint, "") << "cells whose character is lost";
 }
 
+// A picture of `colours` colours, black among them, laid out so that neighbours differ: 0xRRGGBB.
+Picture manyColoured(int width, int height, int colours) {
+    Picture picture{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto k = static_cast<std::uint32_t>((x / 3 + y * 7) % colours);
+            picture.pixels.push_back((k & 0xFF) << 16 | (k >> 8) << 8 | (k * 37 & 0xFF));
+        }
+    }
+    return picture;
+}
+
+// Each capture decodes to the pixels shown, however few or many colours the picture has: one, the two
+// of a game, a full palette of 256, and one colour more than a palette holds.
+TEST(Captures, PicturesOfFewAndManyColoursDecodeToTheirPixels) {
+    const std::vector<int> counts = {1, 2, 256, 257};
+    const TempFolder folder("captures");
+    setenv("CHIP8_CAPTURE_FRAMES", "1,2,3,4", 1);
+    setenv("CHIP8_CAPTURE_DIR", folder.path().c_str(), 1);
+    desktopUseVirtualClock(true);
+    SDL_Init(0x7231);
+    std::vector<Picture> shown;
+    {
+        const ProgramWindow main;
+        ASSERT_NE(main.renderer, nullptr) << SDL_GetError();
+        int width = 0;
+        int height = 0;
+        SDL_GetRendererOutputSize(main.renderer, &width, &height);
+        SDL_Texture* texture =
+            SDL_CreateTexture(main.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width, height);
+        ASSERT_NE(texture, nullptr) << SDL_GetError();
+        for (const int colours : counts) {
+            shown.push_back(manyColoured(width, height, colours));
+            SDL_UpdateTexture(texture, nullptr, shown.back().pixels.data(), width * 4);
+            SDL_RenderCopy(main.renderer, texture, nullptr, nullptr);
+            SDL_RenderPresent(main.renderer);
+            afterPresent(main.renderer);
+        }
+        SDL_DestroyTexture(texture);
+    }
+    SDL_Quit();
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06zu.png", i + 1);
+        EXPECT_TRUE(loadPicture(folder / name) == shown[i]) << counts[i] << " colours, " << name;
+    }
+}
+
 void pressF11(bool repeat = false) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
