@@ -24,8 +24,10 @@ set_name=${1:-test}
 
 # make: GCC's link-time optimisation (the run and release builds) runs its parallel jobs through it;
 # without it each such link warns and runs them one after the other. console-setup-linux: the bitmap
-# console font that the picker's text is drawn in. An entry a|b is the first of a and b that the
-# release has; CLANG stands for the major version of the clang that apt installs.
+# console font that the picker's text is drawn in. e2fsprogs: chattr, with which the test command's own
+# test makes a folder read-only to root (a minimal root has it no longer after Debian 12). An entry a|b
+# is the first of a and b that the release has; CLANG stands for the major version of the clang that
+# apt installs.
 run=(
     g++ make cmake ninja-build pkg-config
     libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
@@ -35,7 +37,7 @@ test=(
     "${run[@]}"
     git clang "libclang-rt-dev|libclang-rt-CLANG-dev" clang-format
     libgtest-dev libbenchmark-dev libsdl2-image-dev libxdamage1
-    python3 python3-pil python3-pyfuse3 fuse3 openbox
+    python3 python3-pil python3-pyfuse3 fuse3 openbox e2fsprogs
     nodejs npm
 )
 cross=(

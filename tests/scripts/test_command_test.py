@@ -75,8 +75,9 @@ class TestCommand(unittest.TestCase):
         self.assertIn(", 6 tests\n", said)
         self.assertIn("results: passed", said)
 
-        # SIGINT to the process group stops the workflow's CTest at once, and the workflow ends with
-        # status 0; the rest of the group goes on.
+        # SIGINT to the process group stops the workflow's CTest at once, and the rest of the group goes
+        # on. CMake before 4 ends the workflow with status 0 then, which only the count of the CTest runs
+        # tells from a whole run; later CMake ends it with a status of its own, 2.
         log = os.path.join(self.logs, "01-waits.log")
         os.remove(log)
         interrupted = self.steps(waits, 'step waits "six waits"', ignore_sigint=True)
@@ -87,7 +88,8 @@ class TestCommand(unittest.TestCase):
         said, _ = interrupted.communicate(timeout=60)
         self.assertIn("== six waits ... failed", said)
         failures = said.partition("== the end of its log:")[0]
-        self.assertIn("test.sh: 0 of 1 CTest runs came to their summary; the rest stopped early", failures)
+        if "== six waits ... failed (status 2)" not in said:
+            self.assertIn("test.sh: 0 of 1 CTest runs came to their summary; the rest stopped early", failures)
         self.assertIn("results: failed", said)
 
     def test_a_failed_step_shows_its_failures_first(self):
@@ -122,7 +124,7 @@ class TestCommand(unittest.TestCase):
         with open(os.path.join(logs, "test", "01-packages_test.log"), "w") as f:
             f.write("a line of the run before\n")
         # Read-only to root as well, where the file system has the flag.
-        if subprocess.run(["chattr", "-R", "+i", logs], capture_output=True).returncode == 0:
+        if shutil.which("chattr") and subprocess.run(["chattr", "-R", "+i", logs], capture_output=True).returncode == 0:
             self.addCleanup(subprocess.run, ["chattr", "-R", "-i", logs])
         elif os.geteuid() != 0:
             subprocess.run(["chmod", "-R", "a-w", logs], check=True)
