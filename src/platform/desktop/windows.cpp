@@ -144,8 +144,12 @@ Border borderOf(SDL_Window* window) {
 
 // Without a window manager nothing gives a window its windowed size back, and one made 0 x 0 for full
 // screen has none: it is set here. The window, with its border, is no larger than the display's usable
-// area and centred in it.
-void placeWindowed(SDL_Window* window) {
+// area and centred in it. True when a border was known.
+bool placeWindowed(SDL_Window* window) {
+    // SDL learns of the manager's frame, which it also counts in the place it gives a window, from its
+    // events alone, and some SDLs read none while they wait on the manager to take a window out of full
+    // screen: the window would keep the display's size, framed past its edges, until a later loop check.
+    SDL_PumpEvents();
     const int display = SDL_GetWindowDisplayIndex(window);
     const Border b = borderOf(window);
     SDL_Rect room{};
@@ -160,6 +164,7 @@ void placeWindowed(SDL_Window* window) {
     }
     SDL_SetWindowSize(window, size.w, size.h);
     SDL_SetWindowPosition(window, inside.x + (inside.w - size.w) / 2, inside.y + (inside.h - size.h) / 2);
+    return b.top + b.left + b.bottom + b.right != 0;
 }
 
 // Through SDL, or where SDL has the window in that mode already, by asking the window manager.
@@ -187,8 +192,7 @@ void switchMode(Shown& shown, bool sdlHasIt) {
     setFullscreen(shown.window, false, sdlHasIt);
     shown.coversDisplay = false;
     SDL_SetWindowResizable(shown.window, SDL_TRUE);
-    placeWindowed(shown.window);
-    shown.borderPending = managerRuns(shown.window);
+    shown.borderPending = !placeWindowed(shown.window) && managerRuns(shown.window);
 }
 
 // Once the manager's border around a window that was just put into one is known: the window fitted
