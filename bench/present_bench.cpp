@@ -2,9 +2,10 @@
 // side by side in one run for each of the console's screens, 1280 x 720 and docked 1920 x 1080; and on
 // the X server, beside the limit a present is measured against, in turn frame by frame: SDL's cheapest
 // present of the same picture, each of its pixels stored once straight into the window's surface, then
-// SDL_UpdateWindowSurface. The program runs itself once for each size under a private Xvfb of that size
-// (tests/with-xvfb.sh), and each run ends with the ratios of the X server's present to the dummy
-// driver's and to the limit's.
+// SDL_UpdateWindowSurface. Beside the same limit stands the floor under any present the renderer makes
+// of a frame: its clear and its present alone, with no cell drawn. The program runs itself once for each
+// size under a private Xvfb of that size (tests/with-xvfb.sh), and each run ends with the ratios of the
+// X server's present to the dummy driver's and to the limit's, and of the floor to the limit.
 //
 // The X11 window is the program's: made after a first call into the desktop layer, full screen on the
 // desktop, with the software renderer. The dummy window has the screen's size. The virtual clock keeps
@@ -65,15 +66,25 @@ void StorePicture(SDL_Surface* surface, const std::array<std::uint8_t, 64 * 32>&
     }
 }
 
-// How a benchmark presents the frame: through the presenter; or through the presenter and as the limit
-// does, in turn, each frame timed apart, so that both meet the machine's load of the same moment.
-enum class Way { Presenter, BesideLimit };
+// How a benchmark presents the frame: through the presenter; or through the presenter, or only the
+// renderer's clear and present, and as the limit does, in turn, each frame timed apart, so that both
+// meet the machine's load of the same moment.
+enum class Way { Presenter, BesideLimit, FloorBesideLimit };
+
+// What every present through the renderer costs whatever the cells: the whole target cleared, then
+// presented.
+void PresentFloor(SDL_Renderer* renderer) {
+    SDL_SetRenderDrawColor(renderer, 40, 40, 60, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+}
 
 using Clock = std::chrono::steady_clock;
 
-// One present through the presenter and one as the limit, in the order asked; adds each one's time.
+// One present through the renderer, as `way` says, and one as the limit, in the order asked; adds each
+// one's time.
 bool PresentBoth(SDL_Renderer* renderer, SDL_Window* window, const std::array<std::uint8_t, 64 * 32>& gfx,
-                 bool limitFirst, Clock::duration& presenter, Clock::duration& limit) {
+                 Way way, bool limitFirst, Clock::duration& presenter, Clock::duration& limit) {
     for (int turn = 0; turn < 2; ++turn) {
         const auto start = Clock::now();
         if ((turn == 0) == limitFirst) {
@@ -83,7 +94,11 @@ bool PresentBoth(SDL_Renderer* renderer, SDL_Window* window, const std::array<st
             }
             limit += Clock::now() - start;
         } else {
-            presentScreen(renderer, gfx);
+            if (way == Way::FloorBesideLimit) {
+                PresentFloor(renderer);
+            } else {
+                presentScreen(renderer, gfx);
+            }
             presenter += Clock::now() - start;
         }
     }
@@ -122,14 +137,14 @@ void Present(benchmark::State& state, const char* driver, Way way, int width, in
         for (auto _ : state) {
             if (way == Way::Presenter) {
                 presentScreen(renderer, gfx);
-            } else if (!PresentBoth(renderer, screen->window, gfx, limitFirst = !limitFirst, presenter,
+            } else if (!PresentBoth(renderer, screen->window, gfx, way, limitFirst = !limitFirst, presenter,
                                     limit)) {
                 state.SkipWithError(SDL_GetError());
                 break;
             }
         }
         state.SetItemsProcessed(state.iterations());
-        if (way == Way::BesideLimit && limit.count() > 0) {
+        if (way != Way::Presenter && limit.count() > 0) {
             state.counters["over_limit"] = std::chrono::duration<double>(presenter) / limit;
         }
     }
@@ -140,8 +155,8 @@ void Present(benchmark::State& state, const char* driver, Way way, int width, in
     SDL_Quit();
 }
 
-// The table as usual, and at the end the X server's median time over the dummy driver's and over the
-// limit's.
+// The table as usual, and at the end the X server's median time over the dummy driver's, and the
+// present's and the floor's over the limit's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     using ConsoleReporter::ConsoleReporter;
@@ -151,12 +166,13 @@ public:
         for (const Run& run : runs) {
             // A run that was skipped with an error has no time.
             if (run.run_type == Run::RT_Iteration && run.real_accumulated_time > 0) {
+                const std::string name =
+                    run.run_name.function_name.substr(0, run.run_name.function_name.find('/'));
                 const auto ratio = run.counters.find("over_limit");
                 if (ratio != run.counters.end()) {
-                    overLimit = ratio->second;
+                    overLimit[name] = ratio->second;
                 }
-                times[run.run_name.function_name.substr(0, run.run_name.function_name.find('/'))].push_back(
-                    run.GetAdjustedRealTime());
+                times[name].push_back(run.GetAdjustedRealTime());
             }
         }
     }
@@ -172,14 +188,17 @@ public:
         if (dummy > 0 && x11 > 0) {
             std::printf("x11 / dummy: %.2f\n", x11 / dummy);
         }
-        if (overLimit > 0) {
-            std::printf("x11 / limit: %.2f\n", overLimit);
+        for (const auto& [name, label] : {std::pair{"Present_x11_beside_limit", "x11 / limit"},
+                                          std::pair{"Present_floor_beside_limit", "floor / limit"}}) {
+            if (overLimit[name] > 0) {
+                std::printf("%s: %.2f\n", label, overLimit[name]);
+            }
         }
     }
 
 private:
     std::map<std::string, std::vector<double>> times;
-    double overLimit = 0;
+    std::map<std::string, double> overLimit;
 };
 
 // Runs this program under a private X server of each screen size in turn, with the same arguments.
@@ -220,7 +239,8 @@ int main(int argc, char** argv) {
         Way way;
     } kinds[] = {{"dummy", "dummy", Way::Presenter},
                  {"x11", "x11", Way::Presenter},
-                 {"x11_beside_limit", "x11", Way::BesideLimit}};
+                 {"x11_beside_limit", "x11", Way::BesideLimit},
+                 {"floor_beside_limit", "x11", Way::FloorBesideLimit}};
     for (const auto& kind : kinds) {
         benchmark::RegisterBenchmark((std::string("Present_") + kind.name + "/" + screen).c_str(), Present,
                                      kind.driver, kind.way, width, height)
